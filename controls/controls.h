@@ -1,0 +1,128 @@
+// The toolkit-neutral control layer: exactly the operations the program's behaviour uses on its
+// window's controls, timers and charts. The Qt adapters in app/ and the in-memory fakes in
+// fake_controls.h implement it. Texts are UTF-8.
+//
+// Event rules every implementation keeps (the behaviour depends on them):
+// - CheckBox: setChecked() that changes the state raises the click handler at once, exactly as a
+//   user's click does; an assignment that leaves the state unchanged raises nothing.
+// - Edit: setText() with a different text raises the change handler, as typing does.
+// - ComboBox: setItemIndex() made by the program raises nothing; a user's choice or typing does.
+// - SpinBox: setValue() with a different value raises the change handler.
+// - Timer: the handler runs on the one user-interface thread; ticks never overlap.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+// An RGB colour of a text or a background.
+struct Color {
+    std::uint8_t r = 0, g = 0, b = 0;
+    friend bool operator==(const Color&, const Color&) = default;
+};
+
+namespace colors {
+inline constexpr Color Red{255, 0, 0};
+inline constexpr Color Green{0, 128, 0};  // the indicator green of an attached instrument
+inline constexpr Color Lime{0, 255, 0};
+inline constexpr Color Blue{0, 0, 255};
+inline constexpr Color Yellow{255, 255, 0};
+inline constexpr Color White{255, 255, 255};
+inline constexpr Color Black{0, 0, 0};
+}  // namespace colors
+
+using Handler = std::function<void()>;
+
+// Base of every control: it is what a handler receives as its sender.
+class Control {
+public:
+    virtual ~Control() = default;
+};
+
+class Label : public Control {
+public:
+    virtual std::string caption() const = 0;
+    virtual void setCaption(const std::string& text) = 0;
+    virtual Color fontColor() const = 0;
+    virtual void setFontColor(Color c) = 0;
+    // Back to the colour the label had in the layout.
+    virtual void resetFontColor() = 0;
+};
+
+class Edit : public Control {
+public:
+    virtual std::string text() const = 0;
+    virtual void setText(const std::string& text) = 0;
+    // Shows the text in red (a text that does not parse) or in the edit's normal colour.
+    virtual void setTextInvalid(bool invalid) = 0;
+    virtual bool textInvalid() const = 0;
+    virtual void onChange(Handler h) = 0;
+};
+
+class CheckBox : public Control {
+public:
+    virtual bool checked() const = 0;
+    virtual void setChecked(bool checked) = 0;
+    virtual void onClick(Handler h) = 0;
+};
+
+class Button : public Control {
+public:
+    virtual std::string caption() const = 0;
+    virtual void setCaption(const std::string& text) = 0;
+    virtual void onClick(Handler h) = 0;
+};
+
+// A spin box of whole numbers. value() may lie outside minimum..maximum while the user is typing.
+class SpinBox : public Control {
+public:
+    virtual int value() const = 0;
+    virtual void setValue(int v) = 0;
+    virtual int minimum() const = 0;
+    virtual int maximum() const = 0;
+    virtual void setMaximum(int v) = 0;
+    virtual void onChange(Handler h) = 0;
+};
+
+// A drop-down box that also takes typed text.
+class ComboBox : public Control {
+public:
+    // Replaces the whole item list in one go; no item is selected afterwards.
+    virtual void setItems(const std::vector<std::string>& items) = 0;
+    virtual int itemCount() const = 0;
+    // -1 when the text was typed over and matches no chosen item.
+    virtual int itemIndex() const = 0;
+    virtual void setItemIndex(int index) = 0;
+    virtual std::string text() const = 0;
+    virtual void onChange(Handler h) = 0;
+};
+
+class Timer : public Control {
+public:
+    virtual bool enabled() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual int interval() const = 0;  // milliseconds
+    virtual void setInterval(int ms) = 0;
+    virtual void onTimer(Handler h) = 0;
+};
+
+// One line series of a chart. Points are appended with X = the number of points held before.
+class ChartSeries {
+public:
+    virtual ~ChartSeries() = default;
+    virtual int count() const = 0;
+    virtual void clear() = 0;
+    virtual void add(double y) = 0;
+};
+
+class Chart : public Control {
+public:
+    virtual int seriesCount() const = 0;
+    virtual ChartSeries& series(int index) = 0;
+    virtual void onDblClick(Handler h) = 0;
+};
+
+}  // namespace vantrel

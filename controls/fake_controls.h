@@ -1,0 +1,278 @@
+// In-memory implementations of the control layer for headless tests, keeping the event rules
+// of controls.h. A FakeWindow owns one fake per control of the main window, with the layout's
+// values at start, and hands out the WindowControls that point at them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/controls.h"
+#include "controls/services.h"
+#include "controls/window_controls.h"
+
+namespace vantrel {
+
+class FakeLabel : public Label {
+public:
+    std::string caption() const override { return m_caption; }
+    void setCaption(const std::string& text) override { m_caption = text; }
+    Color fontColor() const override { return m_color; }
+    void setFontColor(Color c) override { m_color = c; }
+    void resetFontColor() override { m_color = m_layoutColor; }
+    void setLayoutColor(Color c) { m_color = m_layoutColor = c; }
+
+private:
+    std::string m_caption;
+    Color m_color{};
+    Color m_layoutColor{};
+};
+
+class FakeEdit : public Edit {
+public:
+    std::string text() const override { return m_text; }
+    void setText(const std::string& text) override {
+        if (text == m_text) {
+            return;
+        }
+        m_text = text;
+        if (m_onChange) {
+            m_onChange();
+        }
+    }
+    // Sets the text as the layout does, without raising the change handler.
+    void initText(const std::string& text) { m_text = text; }
+    void setTextInvalid(bool invalid) override { m_invalid = invalid; }
+    bool textInvalid() const override { return m_invalid; }
+    void onChange(Handler h) override { m_onChange = std::move(h); }
+
+private:
+    std::string m_text;
+    bool m_invalid = false;
+    Handler m_onChange;
+};
+
+class FakeCheckBox : public CheckBox {
+public:
+    bool checked() const override { return m_checked; }
+    void setChecked(bool checked) override {
+        if (checked == m_checked) {
+            return;
+        }
+        m_checked = checked;
+        ++clicks;
+        if (m_onClick) {
+            m_onClick();
+        }
+    }
+    // A user's click: toggles the state, which raises the click handler.
+    void click() { setChecked(!m_checked); }
+    void onClick(Handler h) override { m_onClick = std::move(h); }
+    int clicks = 0;  // how often the click handler was raised
+
+private:
+    bool m_checked = false;
+    Handler m_onClick;
+};
+
+class FakeButton : public Button {
+public:
+    std::string caption() const override { return m_caption; }
+    void setCaption(const std::string& text) override { m_caption = text; }
+    void onClick(Handler h) override { m_onClick = std::move(h); }
+    void click() {
+        if (m_onClick) {
+            m_onClick();
+        }
+    }
+
+private:
+    std::string m_caption;
+    Handler m_onClick;
+};
+
+class FakeSpinBox : public SpinBox {
+public:
+    int value() const override { return m_value; }
+    void setValue(int v) override {
+        if (v == m_value) {
+            return;
+        }
+        m_value = v;
+        if (m_onChange) {
+            m_onChange();
+        }
+    }
+    int minimum() const override { return m_min; }
+    int maximum() const override { return m_max; }
+    void setMaximum(int v) override { m_max = v; }
+    void init(int min, int max, int value) {
+        m_min = min;
+        m_max = max;
+        m_value = value;
+    }
+    void onChange(Handler h) override { m_onChange = std::move(h); }
+
+private:
+    int m_value = 0, m_min = 0, m_max = 0;
+    Handler m_onChange;
+};
+
+class FakeComboBox : public ComboBox {
+public:
+    void setItems(const std::vector<std::string>& items) override {
+        m_items = items;
+        m_index = -1;
+    }
+    int itemCount() const override { return static_cast<int>(m_items.size()); }
+    const std::vector<std::string>& items() const { return m_items; }
+    int itemIndex() const override { return m_index; }
+    void setItemIndex(int index) override {
+        m_index = (index >= 0 && index < itemCount()) ? index : -1;
+        if (m_index >= 0) {
+            m_text = m_items[static_cast<std::size_t>(m_index)];
+        }
+    }
+    std::string text() const override { return m_text; }
+    void initText(const std::string& text) { m_text = text; }
+    void onChange(Handler h) override { m_onChange = std::move(h); }
+    // A user's choice of item i from the list.
+    void choose(int index) {
+        setItemIndex(index);
+        if (m_onChange) {
+            m_onChange();
+        }
+    }
+    // A user's typing over the box: no item stays selected.
+    void type(const std::string& text) {
+        m_text = text;
+        m_index = -1;
+        if (m_onChange) {
+            m_onChange();
+        }
+    }
+
+private:
+    std::vector<std::string> m_items;
+    int m_index = -1;
+    std::string m_text;
+    Handler m_onChange;
+};
+
+class FakeTimer : public Timer {
+public:
+    bool enabled() const override { return m_enabled; }
+    void setEnabled(bool enabled) override { m_enabled = enabled; }
+    int interval() const override { return m_interval; }
+    void setInterval(int ms) override { m_interval = ms; }
+    void onTimer(Handler h) override { m_onTimer = std::move(h); }
+    // One tick, as the event loop would deliver it; nothing happens while disabled.
+    void fire() {
+        if (m_enabled && m_onTimer) {
+            m_onTimer();
+        }
+    }
+
+private:
+    bool m_enabled = false;
+    int m_interval = 0;
+    Handler m_onTimer;
+};
+
+class FakeSeries : public ChartSeries {
+public:
+    int count() const override { return static_cast<int>(points.size()); }
+    void clear() override {
+        points.clear();
+        ++clears;
+    }
+    void add(double y) override { points.push_back(y); }
+    std::vector<double> points;  // Y by X
+    int clears = 0;
+};
+
+class FakeChart : public Chart {
+public:
+    explicit FakeChart(int seriesCount) : m_series(static_cast<std::size_t>(seriesCount)) {}
+    int seriesCount() const override { return static_cast<int>(m_series.size()); }
+    FakeSeries& series(int index) override { return m_series.at(static_cast<std::size_t>(index)); }
+    void onDblClick(Handler h) override { m_onDblClick = std::move(h); }
+    void dblClick() {
+        if (m_onDblClick) {
+            m_onDblClick();
+        }
+    }
+
+private:
+    std::vector<FakeSeries> m_series;
+    Handler m_onDblClick;
+};
+
+// Fake services: a settable clock, a counting beeper, a fixed separator, a recording display.
+class FakeClock : public Clock {
+public:
+    LocalDate currentDate() override { return date; }
+    LocalTime currentTime() override {
+        if (beforeTimeRead) {
+            beforeTimeRead();
+        }
+        return time;
+    }
+    LocalDate date{2012, 9, 15};
+    LocalTime time{17, 25, 46, 0};
+    // Runs between the date and the time reading (to move the clock across midnight).
+    std::function<void()> beforeTimeRead;
+};
+
+class FakeBeeper : public Beeper {
+public:
+    void beep() override { ++beeps; }
+    int beeps = 0;
+};
+
+class FakeLocale : public Locale {
+public:
+    explicit FakeLocale(char sep = ',') : separator(sep) {}
+    char decimalSeparator() const override { return separator; }
+    char separator;
+};
+
+class FakeErrorDisplay : public ErrorDisplay {
+public:
+    void showError(const std::string& message) override { messages.push_back(message); }
+    std::vector<std::string> messages;
+};
+
+// Every control of the main window as a fake, with the layout's values at start.
+class FakeWindow {
+public:
+    explicit FakeWindow(char decimalSeparator = ',');
+    FakeWindow(const FakeWindow&) = delete;
+    FakeWindow& operator=(const FakeWindow&) = delete;
+
+    WindowControls controls();
+    WindowServices services();
+
+    FakeLabel QXLogger_Label, QXLogger_CSR, QXLogger_VCH1, QXLogger_VCH2, QXLogger_FileName,
+        QXFrequencyMeter_FileName, QXGenerator_Label, QXFrequencyMeter_Label,
+        QXFrequencyMeter_ResultLabel;
+    FakeChart QXLogger_OSC{4}, AnalisatorChart{1};
+    FakeCheckBox QXLogger_10bit, QXLogger_8bit, QXLogger_Peak, QXLogger_CH1, QXLogger_CH2,
+        FiltrMinMax, QXGenerator_OUT1Value, QXGenerator_OUT2Value, QXGenerator_OUT3Value;
+    FakeSpinBox FiltrN, Logger_Period_JvSpinEdit, Freq_Period_JvSpinEdit;
+    FakeButton Logger_Signal1_Type, Logger_Signal2_Type, QXLogger_CalibrButton,
+        QXLogger_StartStop, QXFrequencyMeter_StartStop, QXFrequencyMeter_CalibrateButton;
+    FakeEdit QXLogger_LevelEdit_CH1, QXLogger_LevelEdit_CH2, QXLogger_CalibrateEdit, AddrEdit,
+        INDataEdit, OutDataEdit, QXFrequencyMeter_FreqEdit, QXFrequencyMeter_PromEdit,
+        QXFrequencyMeter_CalibrateEdit;
+    FakeComboBox QXGenerator_OUT1Type, QXGenerator_OUT1Freq, QXGenerator_OUT2Type,
+        QXGenerator_OUT2Freq;
+    FakeTimer QXLogger_MainTimer, QXFrequencyMeter_Timer, QXLogger_ValueTimer, BeepTimer;
+
+    FakeClock clock;
+    FakeBeeper beeper;
+    FakeLocale locale;
+    FakeErrorDisplay errors;
+};
+
+}  // namespace vantrel

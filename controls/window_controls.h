@@ -1,0 +1,80 @@
+// The controls of the main window that the behaviour reads or changes, under the names the window
+// gives them. The window (Qt, app/) or a fake window (tests) owns the controls; this struct only
+// points at them, and every pointer is set.
+#pragma once
+
+#include "controls/controls.h"
+
+namespace vantrel {
+
+struct WindowControls {
+    // Logger panel.
+    Label* QXLogger_Label = nullptr;
+    Chart* QXLogger_OSC = nullptr;
+    CheckBox* QXLogger_10bit = nullptr;
+    CheckBox* QXLogger_8bit = nullptr;
+    Label* QXLogger_CSR = nullptr;
+    CheckBox* QXLogger_Peak = nullptr;
+    CheckBox* QXLogger_CH1 = nullptr;
+    CheckBox* QXLogger_CH2 = nullptr;
+    SpinBox* FiltrN = nullptr;
+    CheckBox* FiltrMinMax = nullptr;
+    SpinBox* Logger_Period_JvSpinEdit = nullptr;
+    Label* QXLogger_VCH1 = nullptr;
+    Button* Logger_Signal1_Type = nullptr;
+    Edit* QXLogger_LevelEdit_CH1 = nullptr;
+    Label* QXLogger_VCH2 = nullptr;
+    Button* Logger_Signal2_Type = nullptr;
+    Edit* QXLogger_LevelEdit_CH2 = nullptr;
+    Edit* QXLogger_CalibrateEdit = nullptr;
+    Button* QXLogger_CalibrButton = nullptr;
+    Button* QXLogger_StartStop = nullptr;
+    Label* QXLogger_FileName = nullptr;
+    Button* QXFrequencyMeter_StartStop = nullptr;
+    Label* QXFrequencyMeter_FileName = nullptr;
+
+    // Hidden register access panel.
+    Edit* AddrEdit = nullptr;
+    Edit* INDataEdit = nullptr;
+    Edit* OutDataEdit = nullptr;
+
+    // Generator panel.
+    Label* QXGenerator_Label = nullptr;
+    ComboBox* QXGenerator_OUT1Type = nullptr;
+    CheckBox* QXGenerator_OUT1Value = nullptr;
+    ComboBox* QXGenerator_OUT1Freq = nullptr;
+    ComboBox* QXGenerator_OUT2Type = nullptr;
+    CheckBox* QXGenerator_OUT2Value = nullptr;
+    ComboBox* QXGenerator_OUT2Freq = nullptr;
+    CheckBox* QXGenerator_OUT3Value = nullptr;
+
+    // Frequency meter panel.
+    Label* QXFrequencyMeter_Label = nullptr;
+    Edit* QXFrequencyMeter_FreqEdit = nullptr;
+    Edit* QXFrequencyMeter_PromEdit = nullptr;
+    Edit* QXFrequencyMeter_CalibrateEdit = nullptr;
+    Button* QXFrequencyMeter_CalibrateButton = nullptr;
+    Label* QXFrequencyMeter_ResultLabel = nullptr;
+    SpinBox* Freq_Period_JvSpinEdit = nullptr;
+    Chart* AnalisatorChart = nullptr;
+
+    // Timers.
+    Timer* QXLogger_MainTimer = nullptr;
+    Timer* QXFrequencyMeter_Timer = nullptr;
+    Timer* QXLogger_ValueTimer = nullptr;
+    Timer* BeepTimer = nullptr;
+};
+
+// Services the behaviour uses beside the controls.
+class Clock;
+class Beeper;
+class Locale;
+class ErrorDisplay;
+struct WindowServices {
+    Clock* clock = nullptr;
+    Beeper* beeper = nullptr;
+    Locale* locale = nullptr;
+    ErrorDisplay* errors = nullptr;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,81 @@
+#include "link/link.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vantrel {
+
+Link::Channel& Link::channel(InstrumentKind kind) {
+    return m_channels[static_cast<std::size_t>(kind)];
+}
+const Link::Channel& Link::channel(InstrumentKind kind) const {
+    return m_channels[static_cast<std::size_t>(kind)];
+}
+
+bool Link::IsAttached(InstrumentKind kind) const { return channel(kind).device != nullptr; }
+
+std::uint8_t Link::NextSequence(InstrumentKind kind) {
+    Channel& ch = channel(kind);
+    ch.sequence = static_cast<std::uint8_t>(ch.sequence + 1);
+    return ch.sequence;
+}
+
+std::uint8_t Link::sequence(InstrumentKind kind) const { return channel(kind).sequence; }
+
+bool Link::WriteFrame(InstrumentKind kind, const CommandFrame& frame) {
+    Channel& ch = channel(kind);
+    if (!ch.device) {
+        return false;
+    }
+    ch.report[0] = 0;
+    std::copy(frame.begin(), frame.end(), ch.report.begin() + 1);
+    try {
+        return ch.device->sendFeatureReport(ch.report);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool Link::ReadFrame(InstrumentKind kind, CommandFrame& answer) {
+    Channel& ch = channel(kind);
+    if (!ch.device) {
+        return false;
+    }
+    ch.report.fill(0);
+    bool ok = false;
+    try {
+        ok = ch.device->getFeatureReport(ch.report);
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) {
+        // Whatever a failed transfer left in the buffer is not an answer.
+        ch.report.fill(0);
+    }
+    std::copy(ch.report.begin() + 1, ch.report.end(), answer.begin());
+    return ok;
+}
+
+void Link::RequestMeasurement(InstrumentKind kind, CommandFrame& measureFrame) {
+    if (!IsAttached(kind)) {
+        return;
+    }
+    measureFrame[0] = command::Measure;
+    measureFrame[1] = NextSequence(kind);
+    SetFrameChecksum(measureFrame);
+    WriteFrame(kind, measureFrame);
+}
+
+const std::shared_ptr<HidDevice>& Link::device(InstrumentKind kind) const {
+    return channel(kind).device;
+}
+
+void Link::attach(InstrumentKind kind, std::shared_ptr<HidDevice> device) {
+    channel(kind).device = std::move(device);
+}
+
+std::shared_ptr<HidDevice> Link::detach(InstrumentKind kind) {
+    return std::exchange(channel(kind).device, nullptr);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,63 @@
+// The link to the three instruments: one attachment slot, one 9-byte report buffer and one
+// unsigned 8-bit sequence counter per InstrumentKind, and the frame transfers through them.
+//
+// Calling order of a command builder: test IsAttached, take NextSequence, fill the frame buffer
+// (assigning only the bytes the command names; the rest go out as the buffer holds them), call
+// SetFrameChecksum, then WriteFrame; read an answer with ReadFrame right after a good write.
+// Failures are results: a transfer that fails or throws is false, never retried, never shown.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "link/command_frame.h"
+#include "link/hid_device.h"
+
+namespace vantrel {
+
+class Link {
+public:
+    // True while the kind's slot holds a device.
+    bool IsAttached(InstrumentKind kind) const;
+
+    // Increments the kind's counter (255 wraps to 0) and returns the new value: the first frame
+    // after start carries 1, the 256th carries 0.
+    std::uint8_t NextSequence(InstrumentKind kind);
+
+    // Sends report 0 followed by the 8 frame bytes. False when the slot is empty (nothing is
+    // sent), when the transfer fails or when the device throws.
+    bool WriteFrame(InstrumentKind kind, const CommandFrame& frame);
+
+    // Fetches the kind's current answer into `answer`. With an empty slot: false, `answer`
+    // untouched. Otherwise `answer` receives report bytes 1..8 whatever happened: the frame on
+    // success, 8 zero bytes when the transfer failed or threw (then the result is false).
+    bool ReadFrame(InstrumentKind kind, CommandFrame& answer);
+
+    // The command-1 request built in the instrument's measuring buffer right after a read into
+    // it: byte 0 = 1, byte 1 = NextSequence, bytes 2..6 as the answer left them, checksum, write.
+    // Does nothing when the instrument is absent; the write's result is not examined.
+    void RequestMeasurement(InstrumentKind kind, CommandFrame& measureFrame);
+
+    // The slot. attach() replaces whatever the slot held; detach() empties it and hands back
+    // the device it held (or null).
+    const std::shared_ptr<HidDevice>& device(InstrumentKind kind) const;
+    void attach(InstrumentKind kind, std::shared_ptr<HidDevice> device);
+    std::shared_ptr<HidDevice> detach(InstrumentKind kind);
+
+    // The counter's current value (the number of the last frame taken).
+    std::uint8_t sequence(InstrumentKind kind) const;
+
+private:
+    struct Channel {
+        std::shared_ptr<HidDevice> device;
+        HidFeatureReport report{};
+        std::uint8_t sequence = 0;
+    };
+    Channel& channel(InstrumentKind kind);
+    const Channel& channel(InstrumentKind kind) const;
+
+    std::array<Channel, kInstrumentKinds> m_channels{};
+};
+
+}  // namespace vantrel

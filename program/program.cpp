@@ -1,0 +1,97 @@
+#include "program/program.h"
+
+namespace vantrel {
+
+Program::Program(const WindowControls& controls, const WindowServices& services,
+                 HidDeviceController& hid, AcceptedManufacturers accepted)
+    : m_c(controls),
+      m_services(services),
+      m_logger(m_link, controls, services),
+      m_freqMeter(m_link, controls, services),
+      m_generator(m_link, controls, services),
+      m_loggerSession('v', *controls.QXLogger_FileName, *controls.QXLogger_StartStop,
+                      *services.clock),
+      m_freqMeterSession('f', *controls.QXFrequencyMeter_FileName,
+                         *controls.QXFrequencyMeter_StartStop, *services.clock),
+      m_discovery(m_link,
+                  {KindAttachment{controls.QXLogger_Label, controls.QXLogger_MainTimer,
+                                  [this] { m_logger.Logger_ReadCoefficients(); }},
+                   KindAttachment{controls.QXGenerator_Label, nullptr, {}},
+                   KindAttachment{controls.QXFrequencyMeter_Label, controls.QXFrequencyMeter_Timer,
+                                  [this] { m_freqMeter.FreqMeter_ReadCoefficient(); }}},
+                  std::move(accepted)) {
+    bindEvents();
+    hid.setArrivalHandler([this](const std::shared_ptr<HidDevice>& d) { OnUSBConnect(d); });
+    hid.setRemovalHandler([this](const std::shared_ptr<HidDevice>& d) { OnUSBDisсonnect(d); });
+}
+
+void Program::bindEvents() {
+    const WindowControls& c = m_c;
+    Logger& lg = m_logger;
+    c.QXLogger_MainTimer->onTimer([&lg] { lg.QXLogger_MainTimerTimer(); });
+    c.QXLogger_ValueTimer->onTimer([&lg] { lg.QXLogger_ValueTimerTimer(); });
+    c.BeepTimer->onTimer([&lg] { lg.BeepTimerTimer(); });
+    c.QXLogger_OSC->onDblClick([&lg] { lg.QXLogger_OSCDblClick(); });
+    for (CheckBox* box : {c.QXLogger_10bit, c.QXLogger_8bit, c.QXLogger_Peak, c.QXLogger_CH1,
+                          c.QXLogger_CH2, c.FiltrMinMax}) {
+        box->onClick([&lg, box] { lg.CheckBox_ControlClick(box); });
+    }
+    for (SpinBox* spin : {c.FiltrN, c.Logger_Period_JvSpinEdit}) {
+        spin->onChange([&lg, spin] { lg.Logger_Period_JvSpinEditChange(spin); });
+    }
+    c.QXLogger_CalibrButton->onClick([&lg] { lg.QXLogger_CalibrButtonClick(); });
+    c.QXLogger_CalibrateEdit->onChange([&lg] { lg.QXLogger_CalibrateEditChange(); });
+    for (Edit* edit : {c.QXLogger_LevelEdit_CH1, c.QXLogger_LevelEdit_CH2}) {
+        edit->onChange([&lg, edit] { lg.QXLogger_LevelEdit_Change(edit); });
+    }
+    c.Logger_Signal1_Type->onClick([&lg] { lg.Logger_Signal1_TypeClick(); });
+    c.Logger_Signal2_Type->onClick([&lg] { lg.Logger_Signal2_TypeClick(); });
+
+    FreqMeter& fm = m_freqMeter;
+    c.QXFrequencyMeter_Timer->onTimer([&fm] { fm.QXFrequencyMeter_TimerTimer(); });
+    c.Freq_Period_JvSpinEdit->onChange([&fm] { fm.Freq_Period_JvSpinEditChange(); });
+    c.AnalisatorChart->onDblClick([&fm] { fm.AnalisatorChartDblClick(); });
+    c.QXFrequencyMeter_CalibrateButton->onClick(
+        [&fm] { fm.QXFrequencyMeter_CalibrateButtonClick(); });
+    c.QXFrequencyMeter_CalibrateEdit->onChange(
+        [&fm] { fm.QXFrequencyMeter_CalibrateEditChange(); });
+    c.QXFrequencyMeter_PromEdit->onChange([&fm] { fm.QXFrequencyMeter_PromEditChange(); });
+
+    Generator& gen = m_generator;
+    for (ComboBox* box : {c.QXGenerator_OUT1Type, c.QXGenerator_OUT1Freq, c.QXGenerator_OUT2Type,
+                          c.QXGenerator_OUT2Freq}) {
+        box->onChange([&gen, box] { gen.Generator_ControlClick(box); });
+    }
+    for (CheckBox* box :
+         {c.QXGenerator_OUT1Value, c.QXGenerator_OUT2Value, c.QXGenerator_OUT3Value}) {
+        box->onClick([&gen, box] { gen.Generator_ControlClick(box); });
+    }
+    c.AddrEdit->onChange([&gen] { gen.AddrEditChange(); });
+    c.OutDataEdit->onChange([&gen] { gen.OutDataEditChange(); });
+
+    c.QXLogger_StartStop->onClick([this] { QXLogger_StartStopClick(); });
+    c.QXFrequencyMeter_StartStop->onClick([this] { QXFrequencyMeter_StartStopClick(); });
+}
+
+void Program::FormCreate() {
+    m_generator.FormCreate();  // both frequency lists, item 0 selected, nothing sent
+    m_logger.FormCreate();     // filter length and rings, then both level edits
+}
+
+void Program::FormDestroy() {
+    m_loggerSession.close();
+    m_freqMeterSession.close();
+}
+
+void Program::OnUSBConnect(const std::shared_ptr<HidDevice>& device) {
+    m_discovery.OnUSBConnect(device);
+}
+
+void Program::OnUSBDisсonnect(const std::shared_ptr<HidDevice>& device) {
+    m_discovery.OnUSBDisсonnect(device);
+}
+
+void Program::QXLogger_StartStopClick() { m_loggerSession.StartStopClick(); }
+void Program::QXFrequencyMeter_StartStopClick() { m_freqMeterSession.StartStopClick(); }
+
+}  // namespace vantrel

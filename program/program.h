@@ -1,0 +1,55 @@
+// The whole program without a toolkit: the state and services the window owns, the instruments'
+// behaviour, and which control event calls which handler. The Qt window builds one on its
+// adapters; the whole-program tests build the same on fake controls and simulated instruments.
+#pragma once
+
+#include "controls/window_controls.h"
+#include "freqmeter/freq_meter.h"
+#include "generator/generator.h"
+#include "link/discovery.h"
+#include "link/hid_device.h"
+#include "link/link.h"
+#include "logger/logger.h"
+#include "recording/record_session.h"
+
+namespace vantrel {
+
+class Program {
+public:
+    // Binds every control event and the controller's notifications to their handlers.
+    Program(const WindowControls& controls, const WindowServices& services,
+            HidDeviceController& hid, AcceptedManufacturers accepted = {});
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    void FormCreate();
+    void FormDestroy();
+
+    void OnUSBConnect(const std::shared_ptr<HidDevice>& device);
+    void OnUSBDisсonnect(const std::shared_ptr<HidDevice>& device);  // "с" is Cyrillic
+
+    void QXLogger_StartStopClick();
+    void QXFrequencyMeter_StartStopClick();
+
+    Link& link() { return m_link; }
+    Logger& logger() { return m_logger; }
+    FreqMeter& freqMeter() { return m_freqMeter; }
+    Generator& generator() { return m_generator; }
+    RecordSession& loggerSession() { return m_loggerSession; }
+    RecordSession& freqMeterSession() { return m_freqMeterSession; }
+
+private:
+    void bindEvents();
+
+    WindowControls m_c;
+    WindowServices m_services;
+    Link m_link;
+    Logger m_logger;
+    FreqMeter m_freqMeter;
+    Generator m_generator;
+    RecordSession m_loggerSession;
+    RecordSession m_freqMeterSession;
+    Discovery m_discovery;
+};
+
+}  // namespace vantrel
