@@ -17,10 +17,10 @@ demo: build
 	./build/dev/app/vantrel-demo
 
 format:
-	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	git ls-files '*.cpp' '*.h' | xargs -r clang-format -i
 
 format-check:
-	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+	git ls-files '*.cpp' '*.h' | xargs -r clang-format --dry-run --Werror
 
 test: deps
 	scripts/run-tests

@@ -38,12 +38,12 @@ using Handler = std::function<void()>;
 
 // Base of every control: it is what a handler receives as its sender.
 class Control {
-public:
+  public:
     virtual ~Control() = default;
 };
 
 class Label : public Control {
-public:
+  public:
     virtual std::string caption() const = 0;
     virtual void setCaption(const std::string& text) = 0;
     virtual Color fontColor() const = 0;
@@ -53,7 +53,7 @@ public:
 };
 
 class Edit : public Control {
-public:
+  public:
     virtual std::string text() const = 0;
     virtual void setText(const std::string& text) = 0;
     // Shows the text in red (a text that does not parse) or in the edit's normal colour.
@@ -63,14 +63,14 @@ public:
 };
 
 class CheckBox : public Control {
-public:
+  public:
     virtual bool checked() const = 0;
     virtual void setChecked(bool checked) = 0;
     virtual void onClick(Handler h) = 0;
 };
 
 class Button : public Control {
-public:
+  public:
     virtual std::string caption() const = 0;
     virtual void setCaption(const std::string& text) = 0;
     virtual void onClick(Handler h) = 0;
@@ -78,7 +78,7 @@ public:
 
 // A spin box of whole numbers. value() may lie outside minimum..maximum while the user is typing.
 class SpinBox : public Control {
-public:
+  public:
     virtual int value() const = 0;
     virtual void setValue(int v) = 0;
     virtual int minimum() const = 0;
@@ -89,7 +89,7 @@ public:
 
 // A drop-down box that also takes typed text.
 class ComboBox : public Control {
-public:
+  public:
     // Replaces the whole item list in one go; no item is selected afterwards.
     virtual void setItems(const std::vector<std::string>& items) = 0;
     virtual int itemCount() const = 0;
@@ -101,7 +101,7 @@ public:
 };
 
 class Timer : public Control {
-public:
+  public:
     virtual bool enabled() const = 0;
     virtual void setEnabled(bool enabled) = 0;
     virtual int interval() const = 0;  // milliseconds
@@ -111,7 +111,7 @@ public:
 
 // One line series of a chart. Points are appended with X = the number of points held before.
 class ChartSeries {
-public:
+  public:
     virtual ~ChartSeries() = default;
     virtual int count() const = 0;
     virtual void clear() = 0;
@@ -119,7 +119,7 @@ public:
 };
 
 class Chart : public Control {
-public:
+  public:
     virtual int seriesCount() const = 0;
     virtual ChartSeries& series(int index) = 0;
     virtual void onDblClick(Handler h) = 0;

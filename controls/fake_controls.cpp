@@ -139,6 +139,8 @@ WindowControls FakeWindow::controls() {
     return c;
 }
 
-WindowServices FakeWindow::services() { return {&clock, &beeper, &locale, &errors}; }
+WindowServices FakeWindow::services() {
+    return {&clock, &beeper, &locale, &errors};
+}
 
 }  // namespace vantrel

@@ -14,7 +14,7 @@
 namespace vantrel {
 
 class FakeLabel : public Label {
-public:
+  public:
     std::string caption() const override { return m_caption; }
     void setCaption(const std::string& text) override { m_caption = text; }
     Color fontColor() const override { return m_color; }
@@ -22,14 +22,14 @@ public:
     void resetFontColor() override { m_color = m_layoutColor; }
     void setLayoutColor(Color c) { m_color = m_layoutColor = c; }
 
-private:
+  private:
     std::string m_caption;
     Color m_color{};
     Color m_layoutColor{};
 };
 
 class FakeEdit : public Edit {
-public:
+  public:
     std::string text() const override { return m_text; }
     void setText(const std::string& text) override {
         if (text == m_text) {
@@ -46,14 +46,14 @@ public:
     bool textInvalid() const override { return m_invalid; }
     void onChange(Handler h) override { m_onChange = std::move(h); }
 
-private:
+  private:
     std::string m_text;
     bool m_invalid = false;
     Handler m_onChange;
 };
 
 class FakeCheckBox : public CheckBox {
-public:
+  public:
     bool checked() const override { return m_checked; }
     void setChecked(bool checked) override {
         if (checked == m_checked) {
@@ -70,13 +70,13 @@ public:
     void onClick(Handler h) override { m_onClick = std::move(h); }
     int clicks = 0;  // how often the click handler was raised
 
-private:
+  private:
     bool m_checked = false;
     Handler m_onClick;
 };
 
 class FakeButton : public Button {
-public:
+  public:
     std::string caption() const override { return m_caption; }
     void setCaption(const std::string& text) override { m_caption = text; }
     void onClick(Handler h) override { m_onClick = std::move(h); }
@@ -86,13 +86,13 @@ public:
         }
     }
 
-private:
+  private:
     std::string m_caption;
     Handler m_onClick;
 };
 
 class FakeSpinBox : public SpinBox {
-public:
+  public:
     int value() const override { return m_value; }
     void setValue(int v) override {
         if (v == m_value) {
@@ -113,13 +113,13 @@ public:
     }
     void onChange(Handler h) override { m_onChange = std::move(h); }
 
-private:
+  private:
     int m_value = 0, m_min = 0, m_max = 0;
     Handler m_onChange;
 };
 
 class FakeComboBox : public ComboBox {
-public:
+  public:
     void setItems(const std::vector<std::string>& items) override {
         m_items = items;
         m_index = -1;
@@ -152,7 +152,7 @@ public:
         }
     }
 
-private:
+  private:
     std::vector<std::string> m_items;
     int m_index = -1;
     std::string m_text;
@@ -160,7 +160,7 @@ private:
 };
 
 class FakeTimer : public Timer {
-public:
+  public:
     bool enabled() const override { return m_enabled; }
     void setEnabled(bool enabled) override { m_enabled = enabled; }
     int interval() const override { return m_interval; }
@@ -173,14 +173,14 @@ public:
         }
     }
 
-private:
+  private:
     bool m_enabled = false;
     int m_interval = 0;
     Handler m_onTimer;
 };
 
 class FakeSeries : public ChartSeries {
-public:
+  public:
     int count() const override { return static_cast<int>(points.size()); }
     void clear() override {
         points.clear();
@@ -192,7 +192,7 @@ public:
 };
 
 class FakeChart : public Chart {
-public:
+  public:
     explicit FakeChart(int seriesCount) : m_series(static_cast<std::size_t>(seriesCount)) {}
     int seriesCount() const override { return static_cast<int>(m_series.size()); }
     FakeSeries& series(int index) override { return m_series.at(static_cast<std::size_t>(index)); }
@@ -203,14 +203,14 @@ public:
         }
     }
 
-private:
+  private:
     std::vector<FakeSeries> m_series;
     Handler m_onDblClick;
 };
 
 // Fake services: a settable clock, a counting beeper, a fixed separator, a recording display.
 class FakeClock : public Clock {
-public:
+  public:
     LocalDate currentDate() override { return date; }
     LocalTime currentTime() override {
         if (beforeTimeRead) {
@@ -225,27 +225,27 @@ public:
 };
 
 class FakeBeeper : public Beeper {
-public:
+  public:
     void beep() override { ++beeps; }
     int beeps = 0;
 };
 
 class FakeLocale : public Locale {
-public:
+  public:
     explicit FakeLocale(char sep = ',') : separator(sep) {}
     char decimalSeparator() const override { return separator; }
     char separator;
 };
 
 class FakeErrorDisplay : public ErrorDisplay {
-public:
+  public:
     void showError(const std::string& message) override { messages.push_back(message); }
     std::vector<std::string> messages;
 };
 
 // Every control of the main window as a fake, with the layout's values at start.
 class FakeWindow {
-public:
+  public:
     explicit FakeWindow(char decimalSeparator = ',');
     FakeWindow(const FakeWindow&) = delete;
     FakeWindow& operator=(const FakeWindow&) = delete;
@@ -260,8 +260,8 @@ public:
     FakeCheckBox QXLogger_10bit, QXLogger_8bit, QXLogger_Peak, QXLogger_CH1, QXLogger_CH2,
         FiltrMinMax, QXGenerator_OUT1Value, QXGenerator_OUT2Value, QXGenerator_OUT3Value;
     FakeSpinBox FiltrN, Logger_Period_JvSpinEdit, Freq_Period_JvSpinEdit;
-    FakeButton Logger_Signal1_Type, Logger_Signal2_Type, QXLogger_CalibrButton,
-        QXLogger_StartStop, QXFrequencyMeter_StartStop, QXFrequencyMeter_CalibrateButton;
+    FakeButton Logger_Signal1_Type, Logger_Signal2_Type, QXLogger_CalibrButton, QXLogger_StartStop,
+        QXFrequencyMeter_StartStop, QXFrequencyMeter_CalibrateButton;
     FakeEdit QXLogger_LevelEdit_CH1, QXLogger_LevelEdit_CH2, QXLogger_CalibrateEdit, AddrEdit,
         INDataEdit, OutDataEdit, QXFrequencyMeter_FreqEdit, QXFrequencyMeter_PromEdit,
         QXFrequencyMeter_CalibrateEdit;

@@ -16,7 +16,7 @@ struct LocalTime {
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual LocalDate currentDate() = 0;
     virtual LocalTime currentTime() = 0;
@@ -24,21 +24,21 @@ public:
 
 // Plays the error sound and returns at once.
 class Beeper {
-public:
+  public:
     virtual ~Beeper() = default;
     virtual void beep() = 0;
 };
 
 // The decimal separator of the user's locale (',' or '.').
 class Locale {
-public:
+  public:
     virtual ~Locale() = default;
     virtual char decimalSeparator() const = 0;
 };
 
 // The application's standard exception display: shows the message, and the event loop goes on.
 class ErrorDisplay {
-public:
+  public:
     virtual ~ErrorDisplay() = default;
     virtual void showError(const std::string& message) = 0;
 };

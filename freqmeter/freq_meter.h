@@ -15,7 +15,7 @@ struct FreqMeterState {
 };
 
 class FreqMeter {
-public:
+  public:
     FreqMeter(Link& link, const WindowControls& controls, const WindowServices& services);
 
     FreqMeterState& state() { return m_state; }
@@ -30,7 +30,7 @@ public:
     // Reads the calibration coefficient from the attached meter.
     void FreqMeter_ReadCoefficient();
 
-private:
+  private:
     Link& m_link;
     WindowControls m_c;
     WindowServices m_services;

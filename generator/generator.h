@@ -14,7 +14,7 @@ struct GeneratorState {
 };
 
 class Generator {
-public:
+  public:
     Generator(Link& link, const WindowControls& controls, const WindowServices& services);
 
     GeneratorState& state() { return m_state; }
@@ -26,7 +26,7 @@ public:
     void AddrEditChange();
     void OutDataEditChange();
 
-private:
+  private:
     Link& m_link;
     WindowControls m_c;
     WindowServices m_services;

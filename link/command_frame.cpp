@@ -10,8 +10,12 @@ std::uint8_t FrameChecksum(const CommandFrame& frame) {
     return static_cast<std::uint8_t>((sum & 0xFFu) ^ 0xFFu);
 }
 
-void SetFrameChecksum(CommandFrame& frame) { frame[7] = FrameChecksum(frame); }
+void SetFrameChecksum(CommandFrame& frame) {
+    frame[7] = FrameChecksum(frame);
+}
 
-bool CheckAnswer(const CommandFrame& frame) { return frame[7] == FrameChecksum(frame); }
+bool CheckAnswer(const CommandFrame& frame) {
+    return frame[7] == FrameChecksum(frame);
+}
 
 }  // namespace vantrel

@@ -25,14 +25,14 @@ struct KindAttachment {
 };
 
 class Discovery {
-public:
+  public:
     Discovery(Link& link, std::array<KindAttachment, kInstrumentKinds> kinds,
               AcceptedManufacturers accepted = {});
 
     void OnUSBConnect(const std::shared_ptr<HidDevice>& device);
     void OnUSBDisсonnect(const std::shared_ptr<HidDevice>& device);  // "с" is Cyrillic
 
-private:
+  private:
     KindAttachment& of(InstrumentKind kind);
 
     Link& m_link;

@@ -15,7 +15,7 @@
 namespace vantrel {
 
 class FakeHidDevice : public HidDevice {
-public:
+  public:
     FakeHidDevice(std::string maker, std::string productName)
         : manufacturer(std::move(maker)), product(std::move(productName)) {}
 

@@ -16,7 +16,7 @@ namespace vantrel {
 using HidFeatureReport = std::array<std::uint8_t, 9>;
 
 class HidDevice {
-public:
+  public:
     virtual ~HidDevice() = default;
 
     // From the device's descriptor.
@@ -45,7 +45,7 @@ public:
 // loop runs) and for each one plugged in later; a removal hands over the same object as its
 // arrival. All notifications come on the user-interface thread.
 class HidDeviceController {
-public:
+  public:
     using DeviceHandler = std::function<void(const std::shared_ptr<HidDevice>&)>;
     virtual ~HidDeviceController() = default;
     virtual void setArrivalHandler(DeviceHandler handler) = 0;

@@ -12,7 +12,9 @@ const Link::Channel& Link::channel(InstrumentKind kind) const {
     return m_channels[static_cast<std::size_t>(kind)];
 }
 
-bool Link::IsAttached(InstrumentKind kind) const { return channel(kind).device != nullptr; }
+bool Link::IsAttached(InstrumentKind kind) const {
+    return channel(kind).device != nullptr;
+}
 
 std::uint8_t Link::NextSequence(InstrumentKind kind) {
     Channel& ch = channel(kind);
@@ -20,7 +22,9 @@ std::uint8_t Link::NextSequence(InstrumentKind kind) {
     return ch.sequence;
 }
 
-std::uint8_t Link::sequence(InstrumentKind kind) const { return channel(kind).sequence; }
+std::uint8_t Link::sequence(InstrumentKind kind) const {
+    return channel(kind).sequence;
+}
 
 bool Link::WriteFrame(InstrumentKind kind, const CommandFrame& frame) {
     Channel& ch = channel(kind);

@@ -17,7 +17,7 @@
 namespace vantrel {
 
 class Link {
-public:
+  public:
     // True while the kind's slot holds a device.
     bool IsAttached(InstrumentKind kind) const;
 
@@ -48,7 +48,7 @@ public:
     // The counter's current value (the number of the last frame taken).
     std::uint8_t sequence(InstrumentKind kind) const;
 
-private:
+  private:
     struct Channel {
         std::shared_ptr<HidDevice> device;
         HidFeatureReport report{};

@@ -10,7 +10,7 @@
 namespace vantrel {
 
 class Logger {
-public:
+  public:
     Logger(Link& link, const WindowControls& controls, const WindowServices& services);
 
     LoggerState& state() { return m_state; }
@@ -33,7 +33,7 @@ public:
     // Reads both calibration coefficients from the attached logger.
     void Logger_ReadCoefficients();
 
-private:
+  private:
     Link& m_link;
     WindowControls m_c;
     WindowServices m_services;

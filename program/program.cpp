@@ -91,7 +91,11 @@ void Program::OnUSBDisсonnect(const std::shared_ptr<HidDevice>& device) {
     m_discovery.OnUSBDisсonnect(device);
 }
 
-void Program::QXLogger_StartStopClick() { m_loggerSession.StartStopClick(); }
-void Program::QXFrequencyMeter_StartStopClick() { m_freqMeterSession.StartStopClick(); }
+void Program::QXLogger_StartStopClick() {
+    m_loggerSession.StartStopClick();
+}
+void Program::QXFrequencyMeter_StartStopClick() {
+    m_freqMeterSession.StartStopClick();
+}
 
 }  // namespace vantrel

@@ -15,7 +15,7 @@
 namespace vantrel {
 
 class Program {
-public:
+  public:
     // Binds every control event and the controller's notifications to their handlers.
     Program(const WindowControls& controls, const WindowServices& services,
             HidDeviceController& hid, AcceptedManufacturers accepted = {});
@@ -38,7 +38,7 @@ public:
     RecordSession& loggerSession() { return m_loggerSession; }
     RecordSession& freqMeterSession() { return m_freqMeterSession; }
 
-private:
+  private:
     void bindEvents();
 
     WindowControls m_c;

@@ -8,14 +8,14 @@
 namespace vantrel {
 
 class RecordSession {
-public:
+  public:
     RecordSession(char prefix, Label& nameLabel, Button& startStop, Clock& clock);
 
     void StartStopClick();
     // Closes the file if it is open; the state becomes closed.
     void close();
 
-private:
+  private:
     char m_prefix;
     Label& m_label;
     Button& m_button;

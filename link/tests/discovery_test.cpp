@@ -8,7 +8,7 @@ namespace vantrel {
 namespace {
 
 class DiscoveryTest : public ::testing::Test {
-protected:
+  protected:
     DiscoveryTest()
         : discovery(link, {KindAttachment{&loggerLabel, &loggerTimer, [this] { onLoggerRead(); }},
                            KindAttachment{&generatorLabel, nullptr, {}},

@@ -70,13 +70,12 @@ TEST_P(Transfers, WriteAndReadResults) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Transfers,
-    ::testing::Values(TransferCase{"Absent", false, false, false, false},
-                      TransferCase{"Good", true, false, false, true},
-                      TransferCase{"Failing", true, true, false, false},
-                      TransferCase{"Throwing", true, false, true, false}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Transfers,
+                         ::testing::Values(TransferCase{"Absent", false, false, false, false},
+                                           TransferCase{"Good", true, false, false, true},
+                                           TransferCase{"Failing", true, true, false, false},
+                                           TransferCase{"Throwing", true, false, true, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(RequestMeasurement, CarriesTheAnswerJustReadWithANewChecksum) {
     Link link;
