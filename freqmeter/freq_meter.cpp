@@ -2,8 +2,9 @@
 
 namespace vantrel {
 
-FreqMeter::FreqMeter(Link& link, const WindowControls& controls, const WindowServices& services)
-    : m_link(link), m_c(controls), m_services(services) {}
+FreqMeter::FreqMeter(Link& link, const WindowControls& controls, const WindowServices& services,
+                     RecordSession& session)
+    : m_link(link), m_c(controls), m_services(services), m_record(session, *services.clock) {}
 
 void FreqMeter::QXFrequencyMeter_TimerTimer() {}
 void FreqMeter::Freq_Period_JvSpinEditChange() {}

@@ -4,7 +4,9 @@
 
 #include "controls/controls.h"
 #include "controls/window_controls.h"
+#include "freqmeter/freq_record_line.h"
 #include "link/link.h"
+#include "recording/record_session.h"
 
 namespace vantrel {
 
@@ -16,7 +18,8 @@ struct FreqMeterState {
 
 class FreqMeter {
   public:
-    FreqMeter(Link& link, const WindowControls& controls, const WindowServices& services);
+    FreqMeter(Link& link, const WindowControls& controls, const WindowServices& services,
+              RecordSession& session);
 
     FreqMeterState& state() { return m_state; }
 
@@ -35,6 +38,7 @@ class FreqMeter {
     WindowControls m_c;
     WindowServices m_services;
     FreqMeterState m_state;
+    FreqRecordLine m_record;
 };
 
 }  // namespace vantrel

@@ -2,8 +2,12 @@
 
 namespace vantrel {
 
-Logger::Logger(Link& link, const WindowControls& controls, const WindowServices& services)
-    : m_link(link), m_c(controls), m_services(services) {}
+Logger::Logger(Link& link, const WindowControls& controls, const WindowServices& services,
+               RecordSession& session)
+    : m_link(link),
+      m_c(controls),
+      m_services(services),
+      m_record(session, *services.clock, *services.locale) {}
 
 void Logger::FormCreate() {}
 void Logger::QXLogger_MainTimerTimer() {}

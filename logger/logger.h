@@ -5,13 +5,16 @@
 #include "controls/controls.h"
 #include "controls/window_controls.h"
 #include "link/link.h"
+#include "logger/logger_record_line.h"
 #include "logger/logger_state.h"
+#include "recording/record_session.h"
 
 namespace vantrel {
 
 class Logger {
   public:
-    Logger(Link& link, const WindowControls& controls, const WindowServices& services);
+    Logger(Link& link, const WindowControls& controls, const WindowServices& services,
+           RecordSession& session);
 
     LoggerState& state() { return m_state; }
 
@@ -38,6 +41,7 @@ class Logger {
     WindowControls m_c;
     WindowServices m_services;
     LoggerState m_state;
+    LoggerRecordLine m_record;
 };
 
 }  // namespace vantrel

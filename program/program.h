@@ -44,11 +44,11 @@ class Program {
     WindowControls m_c;
     WindowServices m_services;
     Link m_link;
+    RecordSession m_loggerSession;
+    RecordSession m_freqMeterSession;
     Logger m_logger;
     FreqMeter m_freqMeter;
     Generator m_generator;
-    RecordSession m_loggerSession;
-    RecordSession m_freqMeterSession;
     Discovery m_discovery;
 };
 
