@@ -1,0 +1,169 @@
+#include "app/hid/hidapi_controller.h"
+
+#include <libudev.h>
+
+#include <QSocketNotifier>
+
+#include <cstring>
+
+namespace vantrel::hid {
+
+namespace {
+
+constexpr const char* kSubsystem = "hidraw";
+
+const char* OrEmpty(const char* text) {
+    return text != nullptr ? text : "";
+}
+
+bool UdevDaemonRuns(udev* context) {
+    udev_queue* queue = udev_queue_new(context);
+    if (queue == nullptr) {
+        return false;
+    }
+    const bool active = udev_queue_get_udev_is_active(queue) != 0;
+    udev_queue_unref(queue);
+    return active;
+}
+
+}  // namespace
+
+NodeEvent NodeEventOf(const char* action) {
+    if (action == nullptr) {
+        return NodeEvent::Other;
+    }
+    if (std::strcmp(action, "add") == 0) {
+        return NodeEvent::Added;
+    }
+    if (std::strcmp(action, "remove") == 0) {
+        return NodeEvent::Removed;
+    }
+    return NodeEvent::Other;
+}
+
+std::optional<HidNodeInfo> NodeInfoOf(udev_device* node) {
+    const char* syspath = udev_device_get_syspath(node);
+    const char* devnode = udev_device_get_devnode(node);
+    if (syspath == nullptr || devnode == nullptr) {
+        return std::nullopt;
+    }
+    // Parents belong to `node` and are released with it.
+    udev_device* hid = udev_device_get_parent_with_subsystem_devtype(node, "hid", nullptr);
+    if (hid == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<HidIds> ids =
+        ParseHidId(OrEmpty(udev_device_get_property_value(hid, "HID_ID")));
+    if (!ids) {
+        return std::nullopt;
+    }
+    HidNodeInfo info;
+    info.syspath = syspath;
+    info.devnode = devnode;
+    info.ids = *ids;
+    info.usbParent =
+        udev_device_get_parent_with_subsystem_devtype(node, "usb", "usb_device") != nullptr;
+    info.hidName = OrEmpty(udev_device_get_property_value(hid, "HID_NAME"));
+    return info;
+}
+
+HidapiController::HidapiController(QObject* parent) : QObject(parent) {}
+
+HidapiController::~HidapiController() {
+    delete m_notifier;
+    if (m_monitor != nullptr) {
+        udev_monitor_unref(m_monitor);
+    }
+    if (m_udev != nullptr) {
+        udev_unref(m_udev);
+    }
+}
+
+void HidapiController::setArrivalHandler(DeviceHandler handler) {
+    m_book.setArrivalHandler(std::move(handler));
+}
+
+void HidapiController::setRemovalHandler(DeviceHandler handler) {
+    m_book.setRemovalHandler(std::move(handler));
+}
+
+void HidapiController::start() {
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    m_udev = udev_new();
+    if (m_udev == nullptr) {
+        return;
+    }
+    // The monitor listens before the enumeration runs, so a node plugged in between the two is
+    // not missed; one that shows up in both is reported once by the book.
+    const bool daemon = UdevDaemonRuns(m_udev);
+    m_monitor = udev_monitor_new_from_netlink(m_udev, daemon ? "udev" : "kernel");
+    if (m_monitor != nullptr &&
+        udev_monitor_filter_add_match_subsystem_devtype(m_monitor, kSubsystem, nullptr) >= 0 &&
+        udev_monitor_enable_receiving(m_monitor) >= 0) {
+        m_source = daemon ? MonitorSource::Udev : MonitorSource::Kernel;
+        m_notifier = new QSocketNotifier(udev_monitor_get_fd(m_monitor), QSocketNotifier::Read);
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] { readMonitor(); });
+    } else if (m_monitor != nullptr) {
+        udev_monitor_unref(m_monitor);
+        m_monitor = nullptr;
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { reportPresent(); }, Qt::QueuedConnection);
+}
+
+void HidapiController::reportPresent() {
+    udev_enumerate* enumerate = udev_enumerate_new(m_udev);
+    if (enumerate == nullptr) {
+        return;
+    }
+    udev_enumerate_add_match_subsystem(enumerate, kSubsystem);
+    udev_enumerate_scan_devices(enumerate);
+    udev_list_entry* entry = nullptr;
+    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate)) {
+        udev_device* node = udev_device_new_from_syspath(m_udev, udev_list_entry_get_name(entry));
+        if (node != nullptr) {
+            nodeAdded(node);
+            udev_device_unref(node);
+        }
+    }
+    udev_enumerate_unref(enumerate);
+}
+
+void HidapiController::readMonitor() {
+    // The socket is non-blocking: read until it is empty, one notification may stand for many.
+    while (udev_device* node = udev_monitor_receive_device(m_monitor)) {
+        // libudev installs no socket filter on a kernel monitor; the subsystem is checked here.
+        if (std::strcmp(OrEmpty(udev_device_get_subsystem(node)), kSubsystem) == 0) {
+            switch (NodeEventOf(udev_device_get_action(node))) {
+                case NodeEvent::Added:
+                    nodeAdded(node);
+                    break;
+                case NodeEvent::Removed:
+                    m_book.nodeRemoved(OrEmpty(udev_device_get_syspath(node)));
+                    break;
+                case NodeEvent::Other:
+                    break;
+            }
+        }
+        udev_device_unref(node);
+    }
+}
+
+void HidapiController::nodeAdded(udev_device* node) {
+    const char* syspath = udev_device_get_syspath(node);
+    if (syspath == nullptr) {
+        return;
+    }
+    m_book.nodeAdded(syspath, [node]() -> std::shared_ptr<HidDevice> {
+        std::optional<HidNodeInfo> info = NodeInfoOf(node);
+        if (!info) {
+            return nullptr;
+        }
+        return std::make_shared<HidapiDevice>(std::move(*info));
+    });
+}
+
+}  // namespace vantrel::hid

@@ -1,0 +1,80 @@
+// The real HID device service: every hidraw node of the system as a HidapiDevice, with arrival
+// and removal from a libudev monitor on the "hidraw" subsystem watched by a QSocketNotifier.
+//
+// Enumeration is done with libudev rather than hid_enumerate: hidapi's hidraw backend drops a
+// node whose bus is USB but which has no USB device above it (an instrument emulated over uhid)
+// and has no notion of hotplug anyway. The IDs and the string source of each node follow
+// device_strings.h; the transfers go through hidapi (hidapi_device.h).
+//
+// Nothing is filtered by IDs here: every hidraw node is reported, and discovery picks out the
+// instruments. All notifications run on the thread that owns the controller, from its event
+// loop; the bookkeeping (one arrival per node, removal with the object of the arrival, unknown
+// removals ignored, the channel closed after a removal) is device_book.h.
+//
+// Which monitor: libudev's "udev" monitor when a udev daemon runs (its control socket exists:
+// udev_queue_get_udev_is_active), because the daemon re-broadcasts an event only after its rules
+// ran, so the node's access rights (the uaccess tag of the packaged rule) are in place when the
+// arrival is handled. Without a daemon (a minimal system, a test VM) the "udev" monitor would stay
+// silent for ever, so the controller listens to the kernel's own uevents ("kernel" monitor)
+// instead; devtmpfs has created the node by the time the kernel sends "add". The choice is made
+// once, in start().
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+#include "app/hid/device_book.h"
+#include "app/hid/hidapi_device.h"
+#include "link/hid_device.h"
+
+class QSocketNotifier;
+struct udev;
+struct udev_device;
+struct udev_monitor;
+
+namespace vantrel::hid {
+
+enum class MonitorSource { None, Udev, Kernel };
+
+// What an event's ACTION means for a hidraw node: "add" arrives, "remove" leaves, everything
+// else ("change", "bind", ...) is no news.
+enum class NodeEvent { Other, Added, Removed };
+NodeEvent NodeEventOf(const char* action);
+
+class HidapiController final : public QObject, public HidDeviceController {
+    Q_OBJECT
+  public:
+    explicit HidapiController(QObject* parent = nullptr);
+    ~HidapiController() override;
+
+    void setArrivalHandler(DeviceHandler handler) override;
+    void setRemovalHandler(DeviceHandler handler) override;
+
+    // Starts watching and, from the event loop (queued: nothing is reported before the event
+    // loop runs), reports every hidraw node present as an arrival. Later calls do nothing.
+    // Without libudev (udev_new fails) nothing is ever reported.
+    void start();
+
+    // The monitor start() chose; None before start() or when no monitor could be made.
+    MonitorSource monitorSource() const { return m_source; }
+
+  private:
+    void reportPresent();
+    void readMonitor();
+    void nodeAdded(udev_device* node);
+
+    udev* m_udev = nullptr;
+    udev_monitor* m_monitor = nullptr;
+    QSocketNotifier* m_notifier = nullptr;
+    MonitorSource m_source = MonitorSource::None;
+    bool m_started = false;
+    DeviceBook m_book;
+};
+
+// What libudev knows of a hidraw node: its syspath and devnode, the hid parent's HID_ID and
+// HID_NAME, and whether a USB device lies above it. Empty when the node has no devnode or no
+// hid parent with a valid HID_ID (it vanished while being looked at).
+std::optional<HidNodeInfo> NodeInfoOf(udev_device* node);
+
+}  // namespace vantrel::hid

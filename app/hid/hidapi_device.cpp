@@ -1,0 +1,99 @@
+#include "app/hid/hidapi_device.h"
+
+#include <hidapi/hidapi.h>
+
+#include <array>
+
+#include "app/hid/report_rule.h"
+
+namespace vantrel::hid {
+
+namespace {
+
+// A USB string descriptor holds at most 126 UTF-16 units.
+constexpr std::size_t kMaxStringChars = 256;
+
+std::string ReadString(hid_device* handle, int (*get)(hid_device*, wchar_t*, std::size_t)) {
+    std::array<wchar_t, kMaxStringChars> buffer{};
+    if (get(handle, buffer.data(), buffer.size()) != 0) {
+        return {};
+    }
+    buffer.back() = L'\0';
+    return WideToUtf8(buffer.data());
+}
+
+}  // namespace
+
+HidapiDevice::HidapiDevice(HidNodeInfo info) : m_info(std::move(info)) {}
+
+HidapiDevice::~HidapiDevice() {
+    closeChannel();
+}
+
+const DeviceStrings& HidapiDevice::strings() {
+    if (m_strings) {
+        return *m_strings;
+    }
+    if (!m_info.usbParent) {
+        m_strings = StringsFromHidName(m_info.hidName);
+        return *m_strings;
+    }
+    hid_device* handle = m_handle;
+    if (handle == nullptr) {
+        handle = hid_open_path(m_info.devnode.c_str());
+    }
+    DeviceStrings fetched;
+    if (handle != nullptr) {
+        fetched.manufacturer = ReadString(handle, hid_get_manufacturer_string);
+        fetched.product = ReadString(handle, hid_get_product_string);
+        if (handle != m_handle) {
+            hid_close(handle);
+        }
+    }
+    m_strings = std::move(fetched);
+    return *m_strings;
+}
+
+std::string HidapiDevice::manufacturerString() {
+    return strings().manufacturer;
+}
+
+std::string HidapiDevice::productString() {
+    return strings().product;
+}
+
+bool HidapiDevice::openChannel() {
+    if (m_handle == nullptr) {
+        m_handle = hid_open_path(m_info.devnode.c_str());
+    }
+    return m_handle != nullptr;
+}
+
+void HidapiDevice::closeChannel() {
+    if (m_handle != nullptr) {
+        hid_close(m_handle);
+        m_handle = nullptr;
+    }
+}
+
+bool HidapiDevice::sendFeatureReport(const HidFeatureReport& report) {
+    if (m_handle == nullptr) {
+        return false;
+    }
+    return FeatureReportSent(hid_send_feature_report(m_handle, report.data(), report.size()));
+}
+
+bool HidapiDevice::getFeatureReport(HidFeatureReport& report) {
+    if (m_handle == nullptr) {
+        return false;
+    }
+    HidFeatureReport buffer = report;
+    m_lastGetResult = hid_get_feature_report(m_handle, buffer.data(), buffer.size());
+    if (!FeatureReportReceived(m_lastGetResult, buffer[0])) {
+        return false;
+    }
+    report = buffer;
+    return true;
+}
+
+}  // namespace vantrel::hid
