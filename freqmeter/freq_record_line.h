@@ -1,8 +1,15 @@
 // The frequency meter's record line, written during one measuring tick while the meter's
-// recording session is open: the head (date and time), then F and the state bit, then CR LF.
+// recording session is open, in three writes:
+//
+//   head   DDMMYYYY;HHMMSSmmm;   local date and time of the tick (two clock readings)
+//   rest   F;B                   F the calibrated frequency in whole hertz, B the state bit 0/1
+//   end    CR LF
+//
+// Example: 05032013;090703045;1000;1 CR LF.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "controls/services.h"
 #include "recording/record_session.h"
@@ -10,17 +17,20 @@
 namespace vantrel {
 
 class FreqRecordLine {
-public:
+  public:
     FreqRecordLine(RecordSession& session, Clock& clock);
 
-    // Tick step 5, once the answer is accepted: reads the date, then the time; writes the head.
+    // Tick step 5, once the answer is accepted: reads the date, then the time; writes the head
+    // while the session is open.
     void writeHead();
-    // Tick step 7, after the chart point: writes F and the state bit, then the line end.
+    // Tick step 7, after the chart point: writes F and the state bit, then the line end, while
+    // the session is open.
     void writeRest(std::int32_t frequency, bool stateBit);
 
-private:
+  private:
     RecordSession& m_session;
     Clock& m_clock;
+    std::string m_text;  // kept between ticks for its capacity only
 };
 
 }  // namespace vantrel

@@ -1,7 +1,20 @@
 // The logger's record line, written in three pieces during one acquisition tick while the
-// logger's recording session is open: the time stamp, the values text of the answer's mode, and
-// the line end.
+// logger's recording session is open, each piece in one write:
+//
+//   time stamp   DDMMYYYY;HHMMSSmmm;   local date and time of the tick (two clock readings)
+//   values text  S;fields...           the status byte and the calibrated values, by mode:
+//       8-bit, with or without peak    C1*D3;C1*D4;C1;C2*D5;C2*D6;C2
+//       10-bit                         C1*U1;C1;C2*U2;C2
+//       10-bit, peak, input 1          C1*U1;C1*U2;C1
+//       10-bit, peak, input 2          C2*U1;C2*U2;C2
+//   line end     CR LF
+//
+// Voltages take two decimals at 8-bit resolution and three at 10-bit, coefficients three, all
+// with the locale's decimal separator. An answer without samples writes no values text: its
+// line is the bare time stamp and the line end (05032013;090703045; CR LF).
 #pragma once
+
+#include <string>
 
 #include "controls/services.h"
 #include "link/command_frame.h"
@@ -10,22 +23,25 @@
 namespace vantrel {
 
 class LoggerRecordLine {
-public:
+  public:
     LoggerRecordLine(RecordSession& session, Clock& clock, Locale& locale);
 
-    // Tick step 6, for every accepted measurement answer: reads the date, then the time, and
-    // writes the time stamp.
+    // Tick step 6, for every accepted measurement answer: while the session is open, reads the
+    // date, then the time, and writes the time stamp.
     void writeTimeStamp();
     // Tick step 13, for an answer with samples: forms the values text from the answer and the
-    // coefficients in use.
+    // coefficients in use (nothing while the session is closed).
     void formValues(const CommandFrame& answer, float coefficientCH1, float coefficientCH2);
     // Tick step 15: writes the values text formed in this tick (if any) and the line end.
     void writeRestAndLineEnd();
 
-private:
+  private:
     RecordSession& m_session;
     Clock& m_clock;
     Locale& m_locale;
+    std::string m_stamp;
+    std::string m_values;
+    bool m_haveValues = false;
 };
 
 }  // namespace vantrel

@@ -1,19 +1,160 @@
 #include "recording/record_session.h"
 
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "recording/record_file.h"
+#include "recording/record_text.h"
+
 namespace vantrel {
 
-RecordSession::RecordSession(char prefix, Label& nameLabel, Button& startStop, Clock& clock)
-    : m_prefix(prefix), m_label(nameLabel), m_button(startStop), m_clock(clock) {}
+namespace {
+
+constexpr const char* kStart = "Старт";
+constexpr const char* kStop = "Стоп";
+// Numbered names tried after the plain one before a start gives up; only reached when that many
+// files of the same second already exist.
+constexpr int kMaxSuffix = 999;
+
+}  // namespace
+
+RecordSession::RecordSession(char prefix, Label& nameLabel, Button& startStop, Clock& clock,
+                             std::string directory)
+    : m_prefix(prefix),
+      m_label(nameLabel),
+      m_button(startStop),
+      m_clock(clock),
+      m_directory(std::move(directory)) {}
 
 RecordSession::~RecordSession() {
     close();
 }
 
-void RecordSession::StartStopClick() {}
-void RecordSession::close() {}
-bool RecordSession::isOpen() const {
-    return false;
+void RecordSession::StartStopClick() {
+    // Two readings, the date first: a click at midnight may pair the old date with 00:00:00.
+    const LocalDate date = m_clock.currentDate();
+    const LocalTime time = m_clock.currentTime();
+
+    if (m_state == FileState::Open) {
+        close();
+        m_label.setFontColor(colors::Red);
+        m_button.setCaption(kStart);
+        return;
+    }
+
+    std::string name = recordFileName(m_prefix, date, time);
+    for (int suffix = 2; !createFile(name) && errno == EEXIST && suffix <= kMaxSuffix; ++suffix) {
+        name = recordFileName(m_prefix, date, time, suffix);
+    }
+    m_label.setCaption(name);
+    if (m_fd >= 0) {
+        m_state = FileState::Open;
+        m_label.setFontColor(colors::Green);
+        m_button.setCaption(kStop);
+    } else {
+        m_state = FileState::Failed;
+        m_label.setFontColor(colors::Red);
+        m_button.setCaption(kStart);
+    }
 }
-void RecordSession::write(std::string_view /*bytes*/) {}
+
+bool RecordSession::createFile(std::string& name) {
+    m_fd = createNewFile(m_directory + name);
+    if (m_fd < 0) {
+        return false;
+    }
+    // Advisory only: it keeps out readers and writers that ask for a lock, nobody else. A file
+    // system without flock records just the same.
+    const int saved = errno;
+    (void)::flock(m_fd, LOCK_EX | LOCK_NB);
+    errno = saved;
+    m_offset = m_lineEnd = 0;
+    m_inLine = m_lineFailed = m_failing = false;
+    return true;
+}
+
+void RecordSession::close() {
+    if (m_fd >= 0) {
+        if (m_inLine || m_offset != m_lineEnd) {
+            cutFragment();
+        }
+        // Stopping is the moment the user takes the file away: have it on the disk by then.
+        (void)::fsync(m_fd);
+        (void)::close(m_fd);  // a failed close leaves nothing to retry on Linux
+        m_fd = -1;
+    }
+    m_state = FileState::Closed;
+    m_inLine = false;
+}
+
+void RecordSession::beginLine() {
+    if (m_state != FileState::Open) {
+        return;
+    }
+    m_lineFailed = m_offset != m_lineEnd && !cutFragment();
+    if (m_lineFailed) {
+        writeFailed();
+    }
+    m_inLine = true;
+}
+
+bool RecordSession::write(std::string_view bytes) {
+    if (m_state != FileState::Open) {
+        return false;
+    }
+    if (!m_inLine) {
+        beginLine();
+    }
+    if (m_lineFailed) {
+        return false;
+    }
+    if (!writeAll(m_fd, bytes, m_offset)) {
+        m_lineFailed = true;
+        writeFailed();
+        return false;
+    }
+    return true;
+}
+
+bool RecordSession::endLine() {
+    if (m_state != FileState::Open) {
+        return false;
+    }
+    const bool whole = write("\r\n");
+    m_inLine = false;
+    if (whole) {
+        m_lineEnd = m_offset;
+        if (m_failing) {
+            m_failing = false;
+            m_label.setFontColor(colors::Green);
+        }
+    }
+    return whole;
+}
+
+void RecordSession::writeFailed() {
+    if (!m_failing) {
+        m_failing = true;
+        m_label.setFontColor(colors::Red);
+    }
+}
+
+bool RecordSession::cutFragment() {
+    if (m_offset != m_lineEnd) {
+        if (::ftruncate(m_fd, m_lineEnd) == 0 && ::lseek(m_fd, m_lineEnd, SEEK_SET) == m_lineEnd) {
+            m_offset = m_lineEnd;
+        } else if (writeAll(m_fd, "\r\n", m_offset)) {
+            // The fragment could not be removed: end it, so that it stands as a line of its own
+            // and the next line is not glued to it.
+            m_lineEnd = m_offset;
+        } else {
+            return false;
+        }
+    }
+    m_inLine = false;
+    return true;
+}
 
 }  // namespace vantrel

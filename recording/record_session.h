@@ -1,8 +1,27 @@
 // One instrument's recording session: its record file (closed, open or failed), prefix letter,
-// name label and Start/Stop button. The acquisition cycles append their record lines through
-// write() while isOpen().
+// name label and Start/Stop button.
+//
+// Starting creates a new file named after the start time in the session's directory (the
+// process's current directory in the program); an existing file is never replaced: when the
+// name is taken the first free numbered name is used (v15092012172546-2.csv, -3, ...), and the
+// label shows the name actually created. While the session is open the file carries an advisory
+// exclusive lock (flock), so that cooperating readers can tell that it is still being written.
+//
+// The acquisition cycles write record lines while isOpen(): beginLine(), one write() per piece,
+// endLine() for the CR LF. Every piece goes to the operating system in one unbuffered write
+// before the call returns. The session knows the line boundaries so that the file only ever
+// holds whole lines, and the label tells the truth about them:
+// - a failing write turns the label red at once; the button stays "Стоп" and the session stays
+//   open, so the next line is tried as usual;
+// - the rest of a line whose piece failed is not written, and the part of it already in the file
+//   is cut off before the next line starts (or at close), so a line is never glued to a
+//   fragment;
+// - the label turns green again at the end of the next line written whole.
 #pragma once
 
+#include <sys/types.h>
+
+#include <string>
 #include <string_view>
 
 #include "controls/controls.h"
@@ -12,27 +31,61 @@ namespace vantrel {
 
 class RecordSession {
   public:
-    RecordSession(char prefix, Label& nameLabel, Button& startStop, Clock& clock);
+    enum class FileState { Closed, Open, Failed };
+
+    // `directory` is where the files are created: empty for the current directory, else a
+    // path ending in '/'. The label shows the bare file name either way.
+    RecordSession(char prefix, Label& nameLabel, Button& startStop, Clock& clock,
+                  std::string directory = {});
     RecordSession(const RecordSession&) = delete;
     RecordSession& operator=(const RecordSession&) = delete;
+    // Closes the file; the controls are not touched.
     ~RecordSession();
 
-    // The Start/Stop button's click.
+    // The Start/Stop button's click: stops an open session, else starts a new one.
     void StartStopClick();
-    // Closes the file if it is open; the state becomes closed.
+    // Closes the file if it is open; the state becomes closed. The label and the button are left
+    // as they are (used when the window goes away).
     void close();
 
     // True only in the state open.
-    bool isOpen() const;
-    // Hands the bytes to the operating system at once, in one write (a short write is completed,
-    // an interrupted one retried). Does nothing unless open.
-    void write(std::string_view bytes);
+    bool isOpen() const { return m_state == FileState::Open; }
+    FileState state() const { return m_state; }
+    // True while the writes of the current or the last line failed (the label is red).
+    bool writesFailing() const { return m_failing; }
+
+    // Starts a record line. A line that was begun and never ended counts as failed: what of it
+    // reached the file is cut off. Does nothing unless open.
+    void beginLine();
+    // Hands one piece of the current line to the operating system in one write (a short write
+    // is completed, an interrupted one retried); begins a line if none is in progress. True when
+    // every byte was written; false when not open, when the write fails, or when an earlier
+    // piece of this line failed (the piece is then not written).
+    bool write(std::string_view bytes);
+    // Writes the line end CR LF as the line's last piece and completes the line. True when the
+    // whole line was written.
+    bool endLine();
 
   private:
+    bool createFile(std::string& name);
+    void writeFailed();
+    // Removes the part of an unfinished or failed line that reached the file. False if the file
+    // could not be brought back to a line boundary.
+    bool cutFragment();
+
     char m_prefix;
     Label& m_label;
     Button& m_button;
     Clock& m_clock;
+    std::string m_directory;
+
+    FileState m_state = FileState::Closed;
+    int m_fd = -1;
+    off_t m_offset = 0;     // bytes written to the file so far
+    off_t m_lineEnd = 0;    // end of the last line written whole
+    bool m_inLine = false;  // a line was begun and not yet ended
+    bool m_lineFailed = false;
+    bool m_failing = false;
 };
 
 }  // namespace vantrel
