@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "controls/fake_controls.h"
+#include "freqmeter/freq_record_line.h"
+#include "logger/logger_record_line.h"
+#include "recording/record_session.h"
+#include "recording/tests/temp_dir.h"
+
+namespace vantrel {
+namespace {
+
+using testing::TempDir;
+
+// An open session in a temporary directory, with the clock at 9:07:03.045 on 5 March 2013.
+class RecordLineTest : public ::testing::Test {
+  protected:
+    RecordLineTest() {
+        clock.date = {2013, 3, 5};
+        clock.time = {9, 7, 3, 45};
+        session.StartStopClick();
+        clock.time = {9, 7, 3, 45};
+    }
+    std::string file() const { return dir.read(label.caption()); }
+
+    TempDir dir;
+    FakeLabel label;
+    FakeButton button;
+    FakeClock clock;
+    RecordSession session{'v', label, button, clock, dir.prefix()};
+};
+
+std::string withSeparator(std::string text, char separator) {
+    std::replace(text.begin(), text.end(), ',', separator);
+    return text;
+}
+
+CommandFrame answer(std::uint8_t status, std::uint8_t b3, std::uint8_t b4, std::uint8_t b5,
+                    std::uint8_t b6) {
+    CommandFrame f{1, 9, status, b3, b4, b5, b6, 0};
+    SetFrameChecksum(f);
+    return f;
+}
+
+struct LoggerCase {
+    const char* mode;
+    CommandFrame answer;
+    float c1, c2;
+    const char* values;  // written for a comma locale
+};
+
+TEST_F(RecordLineTest, LoggerLineByModeInBothLocales) {
+    const LoggerCase cases[] = {
+        {"8-bit", answer(26, 128, 64, 255, 0), 1.0f, 1.0f, "26;3,77;1,88;1,000;7,50;0,00;1,000"},
+        {"8-bit, peak", answer(30, 100, 140, 30, 50), 1.0f, 1.0f,
+         "30;2,94;4,12;1,000;0,88;1,47;1,000"},
+        {"10-bit", answer(24, 0x00, 0x02, 0xFF, 0x03), 1.0f, 0.98f, "24;3,766;1,000;7,374;0,980"},
+        {"10-bit, negative word", answer(24, 0x00, 0xFE, 0x00, 0x00), 1.0f, 1.0f,
+         "24;-3,766;1,000;0,000;1,000"},
+        {"10-bit, peak, input 1", answer(28, 0x90, 0x01, 0x58, 0x02), 1.0f, 0.5f,
+         "28;2,942;4,413;1,000"},
+        {"10-bit, peak, input 2", answer(29, 0x90, 0x01, 0x58, 0x02), 0.5f, 1.0f,
+         "29;2,942;4,413;1,000"},
+    };
+    std::string expected;
+    for (const char separator : {',', '.'}) {
+        FakeLocale locale(separator);
+        LoggerRecordLine line(session, clock, locale);
+        for (const LoggerCase& c : cases) {
+            line.writeTimeStamp();
+            line.formValues(c.answer, c.c1, c.c2);
+            line.writeRestAndLineEnd();
+            expected += "05032013;090703045;" + withSeparator(c.values, separator) + "\r\n";
+            ASSERT_EQ(file(), expected) << c.mode << ", separator " << separator;
+        }
+    }
+}
+
+TEST_F(RecordLineTest, LoggerPiecesReachTheFileAtTheirOwnSteps) {
+    FakeLocale locale(',');
+    LoggerRecordLine line(session, clock, locale);
+    line.writeTimeStamp();
+    EXPECT_EQ(file(), "05032013;090703045;");
+    line.formValues(answer(26, 128, 64, 255, 0), 1.0f, 1.0f);
+    EXPECT_EQ(file(), "05032013;090703045;");
+    line.writeRestAndLineEnd();
+    EXPECT_EQ(file(), "05032013;090703045;26;3,77;1,88;1,000;7,50;0,00;1,000\r\n");
+}
+
+// An accepted answer without samples writes the time stamp and the line end, nothing between;
+// values formed in an earlier tick never reappear.
+TEST_F(RecordLineTest, LoggerLineWithoutSamplesIsTheBareTimeStamp) {
+    FakeLocale locale(',');
+    LoggerRecordLine line(session, clock, locale);
+    line.writeTimeStamp();
+    line.formValues(answer(26, 128, 64, 255, 0), 1.0f, 1.0f);
+    line.writeRestAndLineEnd();
+    clock.time.millisecond = 95;
+    line.writeTimeStamp();  // S = 2: no samples, so no values text is formed
+    line.writeRestAndLineEnd();
+    EXPECT_EQ(file(),
+              "05032013;090703045;26;3,77;1,88;1,000;7,50;0,00;1,000\r\n"
+              "05032013;090703095;\r\n");
+}
+
+TEST_F(RecordLineTest, LoggerLineCarriesTheDateReadBeforeMidnightWithTheTimeAfter) {
+    FakeLocale locale(',');
+    LoggerRecordLine line(session, clock, locale);
+    clock.date = {2012, 12, 31};
+    clock.beforeTimeRead = [this] {
+        clock.date = {2013, 1, 1};
+        clock.time = {0, 0, 0, 3};
+    };
+    line.writeTimeStamp();
+    line.writeRestAndLineEnd();
+    EXPECT_EQ(file(), "31122012;000000003;\r\n");
+}
+
+struct MeterCase {
+    LocalDate date;
+    LocalTime time;
+    std::int32_t frequency;
+    bool state;
+    const char* line;
+};
+
+TEST_F(RecordLineTest, MeterLine) {
+    const MeterCase cases[] = {
+        {{2013, 3, 5}, {9, 7, 3, 45}, 1000, true, "05032013;090703045;1000;1\r\n"},
+        {{2014, 1, 1}, {0, 0, 0, 7}, 0, false, "01012014;000000007;0;0\r\n"},
+        {{2013, 3, 5}, {9, 7, 3, 5}, -19000, true, "05032013;090703005;-19000;1\r\n"},
+        {{2013, 3, 5}, {9, 7, 3, 50}, 11155000, false, "05032013;090703050;11155000;0\r\n"},
+        {{2013, 3, 5}, {9, 7, 3, 500}, 2147483647, true, "05032013;090703500;2147483647;1\r\n"},
+    };
+    FreqRecordLine line(session, clock);
+    std::string expected;
+    for (const MeterCase& c : cases) {
+        clock.date = c.date;
+        clock.time = c.time;
+        line.writeHead();
+        EXPECT_EQ(file(), expected + std::string(c.line).substr(0, 19)) << c.line;
+        line.writeRest(c.frequency, c.state);
+        expected += c.line;
+        EXPECT_EQ(file(), expected) << c.line;
+    }
+}
+
+TEST_F(RecordLineTest, MeterLineCarriesTheDateReadBeforeMidnightWithTheTimeAfter) {
+    FreqRecordLine line(session, clock);
+    clock.date = {2012, 12, 31};
+    clock.beforeTimeRead = [this] {
+        clock.date = {2013, 1, 1};
+        clock.time = {0, 0, 0, 12};
+    };
+    line.writeHead();
+    line.writeRest(455000, false);
+    EXPECT_EQ(file(), "31122012;000000012;455000;0\r\n");
+}
+
+TEST_F(RecordLineTest, NothingIsWrittenOnceStopped) {
+    FakeLocale locale(',');
+    LoggerRecordLine logger(session, clock, locale);
+    FreqRecordLine meter(session, clock);
+    session.StartStopClick();
+    logger.writeTimeStamp();
+    logger.formValues(answer(26, 128, 64, 255, 0), 1.0f, 1.0f);
+    logger.writeRestAndLineEnd();
+    meter.writeHead();
+    meter.writeRest(1000, true);
+    EXPECT_EQ(file(), "");
+}
+
+}  // namespace
+}  // namespace vantrel
