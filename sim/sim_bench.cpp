@@ -1,0 +1,110 @@
+#include "sim/sim_bench.h"
+
+#include "sim/noise.h"
+
+namespace vantrel::sim {
+
+SimBench::SimBench(const SimClock& clock, std::uint64_t seed)
+    : m_logger(std::make_shared<SimLogger>(clock, deriveSeed(seed, 1))),
+      m_generator(std::make_shared<SimGenerator>()),
+      m_freqMeter(std::make_shared<SimFreqMeter>(clock, deriveSeed(seed, 3))) {
+    for (InstrumentKind kind :
+         {InstrumentKind::Logger, InstrumentKind::Generator, InstrumentKind::FreqMeter}) {
+        SimInstrument& model = instrument(kind);
+        model.powerDown();
+        model.setVanishHandler([this, kind] { vanished(kind); });
+    }
+}
+
+SimBench::~SimBench() {
+    // The program may hold the devices longer than the bench; they must not call back into it.
+    for (InstrumentKind kind :
+         {InstrumentKind::Logger, InstrumentKind::Generator, InstrumentKind::FreqMeter}) {
+        instrument(kind).setVanishHandler({});
+    }
+}
+
+SimInstrument& SimBench::instrument(InstrumentKind kind) {
+    switch (kind) {
+        case InstrumentKind::Logger:
+            return *m_logger;
+        case InstrumentKind::Generator:
+            return *m_generator;
+        case InstrumentKind::FreqMeter:
+            break;
+    }
+    return *m_freqMeter;
+}
+
+std::shared_ptr<HidDevice> SimBench::device(InstrumentKind kind) {
+    switch (kind) {
+        case InstrumentKind::Logger:
+            return m_logger;
+        case InstrumentKind::Generator:
+            return m_generator;
+        case InstrumentKind::FreqMeter:
+            break;
+    }
+    return m_freqMeter;
+}
+
+void SimBench::notify(const DeviceHandler& handler, InstrumentKind kind) {
+    if (handler) {
+        handler(device(kind));
+    }
+}
+
+bool SimBench::plug(InstrumentKind kind) {
+    runPending();
+    if (m_plugged[index(kind)]) {
+        return false;
+    }
+    instrument(kind).powerUp();
+    m_plugged[index(kind)] = true;
+    notify(m_onArrival, kind);
+    return true;
+}
+
+bool SimBench::unplug(InstrumentKind kind) {
+    if (!m_plugged[index(kind)]) {
+        return false;
+    }
+    instrument(kind).powerDown();
+    m_plugged[index(kind)] = false;
+    notify(m_onRemoval, kind);
+    return true;
+}
+
+void SimBench::plugAll() {
+    for (InstrumentKind kind :
+         {InstrumentKind::Logger, InstrumentKind::Generator, InstrumentKind::FreqMeter}) {
+        plug(kind);
+    }
+}
+
+void SimBench::connectMeterToGeneratorOutput1() {
+    // A weak reference: the meter outlives the bench whenever the program still holds it.
+    std::weak_ptr<SimGenerator> generator = m_generator;
+    m_freqMeter->setInput([generator] {
+        const std::shared_ptr<SimGenerator> g = generator.lock();
+        return g ? g->outputFrequency(1) : 0.0;
+    });
+}
+
+void SimBench::vanished(InstrumentKind kind) {
+    m_plugged[index(kind)] = false;
+    m_pending.push_back(kind);
+    if (m_pendingHook) {
+        m_pendingHook();
+    }
+}
+
+void SimBench::runPending() {
+    while (!m_pending.empty()) {
+        const InstrumentKind kind = m_pending.front();
+        m_pending.pop_front();
+        notify(m_onRemoval, kind);
+    }
+}
+
+}  // namespace vantrel::sim
