@@ -1,0 +1,322 @@
+#include "app/window/ostrel.h"
+
+#include <qcustomplot.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "app/window/qt_chart.h"
+#include "app/window/qt_controls.h"
+#include "app/window/qt_services.h"
+#include "app/window/window_fonts.h"
+#include "controls/window_layout.h"
+#include "program/program.h"
+
+using namespace vantrel;
+using namespace vantrel::qt;
+
+namespace {
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The timers of the window: none is in the layout table.
+struct TimerSpec {
+    const char* name;
+    int interval;  // milliseconds
+    bool enabled;
+};
+constexpr TimerSpec kTimers[] = {
+    {"QXLogger_MainTimer", 50, false},      // on while a logger is attached
+    {"QXFrequencyMeter_Timer", 50, false},  // on while a frequency meter is attached
+    {"QXLogger_ValueTimer", 500, true},
+    {"BeepTimer", 1000, true},
+};
+
+}  // namespace
+
+struct TOstrel::Parts {
+    QtClock clock;
+    CanberraBeeper beeper;
+    QtLocale locale;
+    MessageBoxErrorDisplay errors;
+
+    std::vector<std::unique_ptr<Control>> adapters;
+    std::map<std::string, Control*, std::less<>> byName;
+    std::vector<QWidget*> widgets;
+    WindowControls controls;
+    WindowServices services;
+    std::unique_ptr<Program> program;
+
+    explicit Parts(QWidget* window) : errors(window) {}
+
+    void add(std::string_view name, std::unique_ptr<Control> adapter) {
+        byName.emplace(std::string(name), adapter.get());
+        adapters.push_back(std::move(adapter));
+    }
+
+    // The adapter of the named control, of the kind the program expects there.
+    template <class T>
+    T* get(std::string_view name) const {
+        const auto it = byName.find(name);
+        T* control = it == byName.end() ? nullptr : dynamic_cast<T*>(it->second);
+        if (control == nullptr) {
+            throw std::logic_error("the layout has no control " + std::string(name) +
+                                   " of the kind the program uses");
+        }
+        return control;
+    }
+
+    void build(TOstrel& window);
+    QWidget* buildControl(TOstrel& window, const ControlSpec& s);
+    void bindControls();
+};
+
+namespace {
+
+QFont fontOf(const QFont& windowFont, const FontSpec& f) {
+    QFont font = windowFont;
+    if (!f.family.empty()) {
+        font.setFamily(qs(f.family));
+    }
+    if (f.pixelSize > 0) {
+        font.setPixelSize(f.pixelSize);
+    }
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    return font;
+}
+
+// A check box's caption must show whole: where this machine's font needs more room than the
+// layout gives, the box grows to the right.
+void fitCaption(QCheckBox* box) {
+    const int need = box->sizeHint().width();
+    if (need > box->width()) {
+        box->resize(need, box->height());
+    }
+}
+
+}  // namespace
+
+QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlSpec& s) {
+    const QString text = qs(s.text);
+    const QRect place(s.x, s.y, s.width, s.height);
+    const Color windowText = fromQColor(window.palette().color(QPalette::WindowText));
+    switch (s.kind) {
+        case ControlKind::Label: {
+            auto* label = new QLabel(text, &window);
+            label->setFont(fontOf(window.font(), s.font));
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            label->move(s.x, s.y);
+            add(s.name,
+                std::make_unique<QtLabel>(label, place.size(), s.fontColor.value_or(windowText)));
+            return label;
+        }
+        case ControlKind::Edit: {
+            auto* edit = new QLineEdit(&window);
+            edit->setFont(fontOf(window.font(), s.font));
+            edit->setGeometry(place);
+            edit->setText(
+                s.decimalText ? qs(withDecimalSeparator(s.text, locale.decimalSeparator())) : text);
+            edit->setCursorPosition(0);
+            if (s.background) {
+                QPalette p = edit->palette();
+                p.setColor(QPalette::Base, toQColor(*s.background));
+                edit->setPalette(p);
+            }
+            const Color normal =
+                s.fontColor.value_or(fromQColor(edit->palette().color(QPalette::Text)));
+            add(s.name, std::make_unique<QtEdit>(edit, normal));
+            return edit;
+        }
+        case ControlKind::CheckBox: {
+            auto* box = new QCheckBox(text, &window);
+            box->setFont(fontOf(window.font(), s.font));
+            box->setGeometry(place);
+            fitCaption(box);
+            add(s.name, std::make_unique<QtCheckBox>(box));
+            return box;
+        }
+        case ControlKind::Button: {
+            auto* button = new QPushButton(text, &window);
+            button->setFont(fontOf(window.font(), s.font));
+            button->setGeometry(place);
+            add(s.name, std::make_unique<QtButton>(button));
+            return button;
+        }
+        case ControlKind::SpinBox: {
+            auto* spin = new QSpinBox(&window);
+            spin->setFont(fontOf(window.font(), s.font));
+            spin->setGeometry(place);
+            add(s.name, std::make_unique<QtSpinBox>(spin, s.spinMin, s.spinMax, s.spinValue));
+            return spin;
+        }
+        case ControlKind::ComboBox: {
+            auto* box = new QComboBox(&window);
+            box->setFont(fontOf(window.font(), s.font));
+            box->setGeometry(place);
+            auto adapter = std::make_unique<QtComboBox>(box);
+            adapter->setItems(std::vector<std::string>(s.items.begin(), s.items.end()));
+            adapter->initText(text);
+            add(s.name, std::move(adapter));
+            return box;
+        }
+        case ControlKind::Chart: {
+            auto* plot = new QCustomPlot(&window);
+            plot->setFont(fontOf(window.font(), s.font));
+            plot->setGeometry(place);
+            const bool oscilloscope = s.name == "QXLogger_OSC";
+            if (oscilloscope) {
+                setUpOscilloscope(*plot);
+            } else {
+                setUpAnalyser(*plot);
+            }
+            add(s.name, std::make_unique<QtChart>(
+                            plot, oscilloscope ? oscilloscopeSeries() : analyserSeries()));
+            return plot;
+        }
+    }
+    throw std::logic_error("unknown control kind of " + std::string(s.name));
+}
+
+void TOstrel::Parts::build(TOstrel& window) {
+    for (const ControlSpec& s : mainWindowLayout()) {
+        QWidget* w = buildControl(window, s);
+        w->setObjectName(qs(s.name));
+        if (!s.hint.empty()) {
+            w->setToolTip(qs(s.hint));
+        }
+        if (!s.visible) {
+            w->hide();
+        }
+        widgets.push_back(w);
+    }
+    for (const TimerSpec& t : kTimers) {
+        add(t.name, std::make_unique<QtTimer>(QString::fromLatin1(t.name), t.interval, t.enabled));
+    }
+}
+
+void TOstrel::Parts::bindControls() {
+    WindowControls& c = controls;
+#define VANTREL_BIND(field) c.field = get<std::remove_pointer_t<decltype(c.field)>>(#field)
+    VANTREL_BIND(QXLogger_Label);
+    VANTREL_BIND(QXLogger_OSC);
+    VANTREL_BIND(QXLogger_10bit);
+    VANTREL_BIND(QXLogger_8bit);
+    VANTREL_BIND(QXLogger_CSR);
+    VANTREL_BIND(QXLogger_Peak);
+    VANTREL_BIND(QXLogger_CH1);
+    VANTREL_BIND(QXLogger_CH2);
+    VANTREL_BIND(FiltrN);
+    VANTREL_BIND(FiltrMinMax);
+    VANTREL_BIND(Logger_Period_JvSpinEdit);
+    VANTREL_BIND(QXLogger_VCH1);
+    VANTREL_BIND(Logger_Signal1_Type);
+    VANTREL_BIND(QXLogger_LevelEdit_CH1);
+    VANTREL_BIND(QXLogger_VCH2);
+    VANTREL_BIND(Logger_Signal2_Type);
+    VANTREL_BIND(QXLogger_LevelEdit_CH2);
+    VANTREL_BIND(QXLogger_CalibrateEdit);
+    VANTREL_BIND(QXLogger_CalibrButton);
+    VANTREL_BIND(QXLogger_StartStop);
+    VANTREL_BIND(QXLogger_FileName);
+    VANTREL_BIND(QXFrequencyMeter_StartStop);
+    VANTREL_BIND(QXFrequencyMeter_FileName);
+    VANTREL_BIND(AddrEdit);
+    VANTREL_BIND(INDataEdit);
+    VANTREL_BIND(OutDataEdit);
+    VANTREL_BIND(QXGenerator_Label);
+    VANTREL_BIND(QXGenerator_OUT1Type);
+    VANTREL_BIND(QXGenerator_OUT1Value);
+    VANTREL_BIND(QXGenerator_OUT1Freq);
+    VANTREL_BIND(QXGenerator_OUT2Type);
+    VANTREL_BIND(QXGenerator_OUT2Value);
+    VANTREL_BIND(QXGenerator_OUT2Freq);
+    VANTREL_BIND(QXGenerator_OUT3Value);
+    VANTREL_BIND(QXFrequencyMeter_Label);
+    VANTREL_BIND(QXFrequencyMeter_FreqEdit);
+    VANTREL_BIND(QXFrequencyMeter_PromEdit);
+    VANTREL_BIND(QXFrequencyMeter_CalibrateEdit);
+    VANTREL_BIND(QXFrequencyMeter_CalibrateButton);
+    VANTREL_BIND(QXFrequencyMeter_ResultLabel);
+    VANTREL_BIND(Freq_Period_JvSpinEdit);
+    VANTREL_BIND(AnalisatorChart);
+    VANTREL_BIND(QXLogger_MainTimer);
+    VANTREL_BIND(QXFrequencyMeter_Timer);
+    VANTREL_BIND(QXLogger_ValueTimer);
+    VANTREL_BIND(BeepTimer);
+#undef VANTREL_BIND
+    services = WindowServices{&clock, &beeper, &locale, &errors};
+}
+
+TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent)
+    : QWidget(parent), m_parts(std::make_unique<Parts>(this)), m_hid(hid) {
+    const WindowSpec& spec = mainWindowSpec();
+    installFontSubstitutes();
+
+    // A fixed window with a system menu and a minimise button, no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(qs(spec.caption));
+    setFixedSize(spec.clientWidth, spec.clientHeight);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    move(spec.left, spec.top);
+
+    QFont font(qs(spec.defaultFontFamily));
+    font.setPixelSize(spec.defaultFontPixels);
+    setFont(font);
+    // The desktop's 3D-light colour: the palette's midlight.
+    QPalette p = palette();
+    p.setColor(QPalette::Window, p.color(QPalette::Midlight));
+    setPalette(p);
+    setAutoFillBackground(true);
+
+    m_parts->build(*this);
+    m_parts->bindControls();
+    m_parts->program = std::make_unique<Program>(m_parts->controls, m_parts->services, hid);
+    FormCreate();
+}
+
+TOstrel::~TOstrel() {
+    FormDestroy();
+    m_hid.setArrivalHandler({});
+    m_hid.setRemovalHandler({});
+    // No handler may run from here on: the program goes first, the adapters after it, the
+    // widgets last (with the window).
+    for (QWidget* w : m_parts->widgets) {
+        w->blockSignals(true);
+    }
+    m_parts->program.reset();
+    m_parts.reset();
+}
+
+void TOstrel::FormCreate() {
+    m_parts->program->FormCreate();
+}
+
+void TOstrel::FormDestroy() {
+    if (m_destroyed) {
+        return;
+    }
+    m_destroyed = true;
+    m_parts->program->FormDestroy();
+}
+
+const WindowControls& TOstrel::controls() const {
+    return m_parts->controls;
+}
+
+Program& TOstrel::program() {
+    return *m_parts->program;
+}

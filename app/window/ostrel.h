@@ -1,0 +1,45 @@
+// The main window of the program: it builds every control of the stored layout
+// (controls/window_layout.h) as a Qt widget, wraps them in the control adapters, and runs the
+// toolkit-free program (program/program.h) on them. FormCreate runs at the end of the
+// constructor, before the window is first shown; FormDestroy runs first thing in the destructor,
+// while every control still exists.
+//
+// The window has a fixed client area, no maximise button and cannot be resized. Each widget
+// carries its control's name as its objectName ("QXLogger_OSC", "FiltrN", ...).
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "controls/window_controls.h"
+#include "link/hid_device.h"
+
+namespace vantrel {
+class Program;
+}
+
+class TOstrel : public QWidget {
+    Q_OBJECT
+
+  public:
+    // The controller reports the instruments; it must outlive the window. The window sets its
+    // arrival and removal handlers and clears them again when it goes.
+    explicit TOstrel(vantrel::HidDeviceController& hid, QWidget* parent = nullptr);
+    ~TOstrel() override;
+    TOstrel(const TOstrel&) = delete;
+    TOstrel& operator=(const TOstrel&) = delete;
+
+    // The window's OnCreate and OnDestroy; the constructor and destructor run them once each.
+    void FormCreate();
+    void FormDestroy();
+
+    // The controls as the program sees them, and the program itself (for tests and tools).
+    const vantrel::WindowControls& controls() const;
+    vantrel::Program& program();
+
+  private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+    vantrel::HidDeviceController& m_hid;
+    bool m_destroyed = false;
+};

@@ -1,0 +1,144 @@
+#include "app/window/qt_chart.h"
+
+#include <qcustomplot.h>
+
+#include <stdexcept>
+
+#include "app/window/qt_controls.h"
+
+namespace vantrel::qt {
+
+namespace {
+
+const QColor kBackground(11, 11, 11);
+const QColor kAxisColor(0, 64, 64);
+
+QSharedPointer<QCPAxisTickerFixed> fixedTicker(double step,
+                                               QCPAxisTickerFixed::ScaleStrategy strategy,
+                                               int tickCount) {
+    QSharedPointer<QCPAxisTickerFixed> ticker(new QCPAxisTickerFixed);
+    ticker->setTickStep(step);
+    ticker->setScaleStrategy(strategy);
+    ticker->setTickCount(tickCount);
+    return ticker;
+}
+
+// The look of a visible axis on the dark background.
+void styleAxis(QCPAxis& axis, const QFont& font) {
+    const QPen axisPen(kAxisColor);
+    axis.setBasePen(axisPen);
+    axis.setTickPen(axisPen);
+    axis.setSubTickPen(axisPen);
+    axis.setTickLabelColor(Qt::gray);
+    axis.setTickLabelFont(font);
+    axis.grid()->setPen(QPen(kAxisColor, 1, Qt::DotLine));
+    axis.grid()->setZeroLinePen(Qt::NoPen);
+}
+
+// What both charts share: fixed axes (nothing rescales them), no zoom or pan, no legend, no
+// title, a cross cursor over the plot.
+void setUpCommon(QCustomPlot& plot) {
+    plot.setBackground(kBackground);
+    plot.setInteractions(QCP::Interactions());
+    plot.legend->setVisible(false);
+    plot.setCursor(Qt::CrossCursor);
+    plot.setLocale(QLocale());  // tick labels with the user's decimal separator
+    // Plain lines draw fastest and match the thin traces of an instrument display.
+    plot.setNotAntialiasedElements(QCP::aeAll);
+    plot.xAxis2->setVisible(false);
+    plot.yAxis2->setVisible(false);
+    styleAxis(*plot.xAxis, plot.font());
+    styleAxis(*plot.yAxis, plot.font());
+}
+
+}  // namespace
+
+// --- QtChartSeries ---
+
+int QtChartSeries::count() const {
+    return m_graph->data()->size();
+}
+
+void QtChartSeries::clear() {
+    m_graph->data()->clear();
+    m_chart.scheduleReplot();
+}
+
+void QtChartSeries::add(double y) {
+    m_graph->addData(static_cast<double>(m_graph->data()->size()), y);
+    m_chart.scheduleReplot();
+}
+
+// --- QtChart ---
+
+QtChart::QtChart(QCustomPlot* plot, const std::vector<SeriesStyle>& series) : m_plot(plot) {
+    for (const SeriesStyle& s : series) {
+        QCPGraph* graph = m_plot->addGraph();
+        graph->setName(s.name);
+        graph->setPen(QPen(s.color, s.width));
+        graph->setLineStyle(QCPGraph::lsLine);
+        graph->setScatterStyle(QCPScatterStyle::ssNone);
+        m_series.push_back(std::make_unique<QtChartSeries>(*this, graph));
+    }
+    m_replot.setSingleShot(true);
+    m_replot.setInterval(kReplotDelayMs);
+    QObject::connect(&m_replot, &QTimer::timeout, m_plot, [this] { m_plot->replot(); });
+    QObject::connect(m_plot, &QCustomPlot::mouseDoubleClick, m_plot,
+                     [this] { raise(m_onDblClick); });
+}
+
+QtChartSeries& QtChart::series(int index) {
+    if (index < 0 || index >= seriesCount()) {
+        throw std::out_of_range("no chart series " + std::to_string(index));
+    }
+    return *m_series[static_cast<std::size_t>(index)];
+}
+
+void QtChart::scheduleReplot() {
+    if (!m_replot.isActive()) {
+        m_replot.start();
+    }
+}
+
+// --- the window's two charts ---
+
+void setUpOscilloscope(QCustomPlot& plot) {
+    setUpCommon(plot);
+    plot.xAxis->setRange(0, 999);
+    plot.xAxis->setVisible(false);
+    plot.xAxis2->setRange(0, 499);
+    plot.yAxis->setRange(0, 8);
+    // Volts in steps of 0.1, or the smallest multiple of it whose labels do not crowd: eight
+    // labels fit the chart's height.
+    plot.yAxis->setTicker(fixedTicker(0.1, QCPAxisTickerFixed::ssMultiples, 8));
+    // Room for the half of the top and bottom labels that reaches beyond the plotted area; the
+    // hidden bottom, top and right axes take no room of their own.
+    plot.axisRect()->setMinimumMargins(QMargins(0, 8, 6, 8));
+}
+
+void setUpAnalyser(QCustomPlot& plot) {
+    setUpCommon(plot);
+    plot.xAxis->setRange(0, 99);
+    plot.xAxis->setTickLabels(false);
+    plot.xAxis->setTicker(fixedTicker(1, QCPAxisTickerFixed::ssMultiples, 10));
+    plot.yAxis->setRange(0, 1);
+    plot.yAxis->setTicker(fixedTicker(1, QCPAxisTickerFixed::ssNone, 1));
+    plot.yAxis->setSubTicks(false);
+    // QCustomPlot leaves out a label that the widget border would cut, so both labels need room.
+    plot.axisRect()->setMinimumMargins(QMargins(0, 8, 4, 8));
+}
+
+std::vector<SeriesStyle> oscilloscopeSeries() {
+    return {
+        {"Series2", QColor(0, 255, 0), 2},    // input 2, lime
+        {"Series1", QColor(255, 0, 0), 2},    // input 1, red
+        {"Series3", QColor(0, 0, 255), 1},    // input 1 level marker, blue
+        {"Series4", QColor(255, 255, 0), 1},  // input 2 level marker, yellow
+    };
+}
+
+std::vector<SeriesStyle> analyserSeries() {
+    return {{"Series5", QColor(255, 128, 0), 2}};  // the meter's state bit
+}
+
+}  // namespace vantrel::qt

@@ -1,0 +1,78 @@
+// The chart adapter of the control layer on QCustomPlot: line series by index, point count, clear,
+// add, the double-click event, and the fixed settings of the window's two charts.
+//
+// The program never asks a chart to repaint. Every change of a series arms one single-shot timer
+// (if it is not armed yet) and that timer's replot draws all the changes made meanwhile, so a
+// change shows by itself at most kReplotDelayMs after it was made, and a burst of changes, or a
+// logger polled every 10 ms, costs one replot per kReplotDelayMs instead of one per change.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+#include "controls/controls.h"
+
+class QCPGraph;
+class QCustomPlot;
+
+namespace vantrel::qt {
+
+inline constexpr int kReplotDelayMs = 40;
+
+class QtChart;
+
+// One line series: a QCPGraph whose points have X = 0, 1, 2, ... in the order they were added.
+class QtChartSeries : public ChartSeries {
+  public:
+    QtChartSeries(QtChart& chart, QCPGraph* graph) : m_chart(chart), m_graph(graph) {}
+    int count() const override;
+    void clear() override;
+    void add(double y) override;
+    QCPGraph* graph() const { return m_graph; }
+
+  private:
+    QtChart& m_chart;
+    QCPGraph* m_graph;
+};
+
+// A line series to create: its name, colour and pen width in pixels.
+struct SeriesStyle {
+    QString name;
+    QColor color;
+    int width = 1;
+};
+
+class QtChart : public Chart {
+  public:
+    // Creates the series on the plot in index order; the plot (owned by the window) keeps them.
+    QtChart(QCustomPlot* plot, const std::vector<SeriesStyle>& series);
+    int seriesCount() const override { return static_cast<int>(m_series.size()); }
+    QtChartSeries& series(int index) override;
+    void onDblClick(Handler h) override { m_onDblClick = std::move(h); }
+
+    QCustomPlot* plot() const { return m_plot; }
+    // True while a replot is armed and not yet drawn.
+    bool replotPending() const { return m_replot.isActive(); }
+    // Arms the replot that will draw the changes made until it fires.
+    void scheduleReplot();
+
+  private:
+    QCustomPlot* m_plot;
+    std::vector<std::unique_ptr<QtChartSeries>> m_series;
+    QTimer m_replot;
+    Handler m_onDblClick;
+};
+
+// The fixed settings of the two charts of the main window: background, axes, cursor, no zoom,
+// pan or legend. The series are made by QtChart.
+void setUpOscilloscope(QCustomPlot& plot);
+void setUpAnalyser(QCustomPlot& plot);
+// The series of the oscilloscope in index order: Series2 (input 2), Series1 (input 1), Series3
+// (input 1 level marker), Series4 (input 2 level marker); and of the analyser: Series5.
+std::vector<SeriesStyle> oscilloscopeSeries();
+std::vector<SeriesStyle> analyserSeries();
+
+}  // namespace vantrel::qt

@@ -1,0 +1,285 @@
+#include "app/window/qt_controls.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStringList>
+#include <algorithm>
+
+#include "app/window/vantrel_application.h"
+
+namespace vantrel::qt {
+
+QColor toQColor(Color c) {
+    return QColor(c.r, c.g, c.b);
+}
+
+Color fromQColor(const QColor& c) {
+    return Color{static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+                 static_cast<std::uint8_t>(c.blue())};
+}
+
+void raise(const Handler& h) {
+    if (!h) {
+        return;
+    }
+    try {
+        h();
+    } catch (...) {
+        VantrelApplication::showException(std::current_exception());
+    }
+}
+
+namespace {
+
+void setPaletteColor(QWidget* w, QPalette::ColorRole role, Color c) {
+    QPalette p = w->palette();
+    p.setColor(role, toQColor(c));
+    w->setPalette(p);
+}
+
+}  // namespace
+
+// --- QtLabel ---
+
+QtLabel::QtLabel(QLabel* label, QSize minimumSize, Color layoutColor)
+    : m_label(label), m_minimumSize(minimumSize), m_layoutColor(layoutColor) {
+    m_label->setTextFormat(Qt::PlainText);
+    setFontColor(layoutColor);
+    fitToText();
+}
+
+std::string QtLabel::caption() const {
+    return m_label->text().toStdString();
+}
+
+void QtLabel::setCaption(const std::string& text) {
+    const QString t = QString::fromStdString(text);
+    if (t == m_label->text()) {
+        return;  // the readout timer renews texts that rarely change
+    }
+    m_label->setText(t);
+    fitToText();
+}
+
+void QtLabel::setFontColor(Color c) {
+    m_color = c;
+    setPaletteColor(m_label, QPalette::WindowText, c);
+}
+
+void QtLabel::fitToText() {
+    const QSize hint = m_label->sizeHint();
+    m_label->resize(std::max(hint.width(), m_minimumSize.width()),
+                    std::max(hint.height(), m_minimumSize.height()));
+}
+
+// --- QtEdit ---
+
+QtEdit::QtEdit(QLineEdit* edit, Color normalColor) : m_edit(edit), m_normalColor(normalColor) {
+    setPaletteColor(m_edit, QPalette::Text, m_normalColor);
+    QObject::connect(m_edit, &QLineEdit::textChanged, m_edit, [this] { raise(m_onChange); });
+}
+
+std::string QtEdit::text() const {
+    return m_edit->text().toStdString();
+}
+
+void QtEdit::setText(const std::string& text) {
+    const QString t = QString::fromStdString(text);
+    if (t != m_edit->text()) {
+        m_edit->setText(t);  // textChanged raises the handler
+    }
+}
+
+void QtEdit::setTextInvalid(bool invalid) {
+    m_invalid = invalid;
+    setPaletteColor(m_edit, QPalette::Text, invalid ? colors::Red : m_normalColor);
+}
+
+// --- QtCheckBox ---
+
+QtCheckBox::QtCheckBox(QCheckBox* box) : m_box(box) {
+    QObject::connect(m_box, &QCheckBox::toggled, m_box, [this] { raise(m_onClick); });
+}
+
+bool QtCheckBox::checked() const {
+    return m_box->isChecked();
+}
+
+void QtCheckBox::setChecked(bool checked) {
+    m_box->setChecked(checked);  // toggled only when the state changes
+}
+
+// --- QtButton ---
+
+QtButton::QtButton(QPushButton* button) : m_button(button) {
+    m_button->setAutoDefault(false);
+    QObject::connect(m_button, &QPushButton::clicked, m_button, [this] { raise(m_onClick); });
+}
+
+std::string QtButton::caption() const {
+    return m_button->text().toStdString();
+}
+
+void QtButton::setCaption(const std::string& text) {
+    m_button->setText(QString::fromStdString(text));
+}
+
+// --- QtSpinBox ---
+
+QtSpinBox::QtSpinBox(QSpinBox* spin, int minimum, int maximum, int value) : m_spin(spin) {
+    m_spin->setRange(minimum, maximum);
+    m_spin->setValue(value);
+    m_spin->setKeyboardTracking(true);  // every keystroke that gives a number in range counts
+    m_spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    QObject::connect(m_spin, &QSpinBox::valueChanged, m_spin, [this] { raise(m_onChange); });
+}
+
+int QtSpinBox::value() const {
+    return m_spin->value();
+}
+
+void QtSpinBox::setValue(int v) {
+    m_spin->setValue(v);  // clamped to the range; valueChanged only when it changes
+}
+
+int QtSpinBox::minimum() const {
+    return m_spin->minimum();
+}
+
+int QtSpinBox::maximum() const {
+    return m_spin->maximum();
+}
+
+void QtSpinBox::setMaximum(int v) {
+    m_spin->setMaximum(v);
+}
+
+// --- QtComboBox ---
+
+QtComboBox::QtComboBox(QComboBox* box) : m_box(box) {
+    m_box->setEditable(true);
+    m_box->setInsertPolicy(QComboBox::NoInsert);
+    // Inline completion would change the text behind the typing; the list is there for choosing.
+    m_box->setCompleter(nullptr);
+    // The size comes from the layout; this spares measuring every item of a long list.
+    m_box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (auto* list = qobject_cast<QListView*>(m_box->view())) {
+        list->setUniformItemSizes(true);
+    }
+    QObject::connect(m_box->lineEdit(), &QLineEdit::textEdited, m_box, [this] { typed(); });
+    QObject::connect(m_box, &QComboBox::activated, m_box, [this] { chosen(); });
+}
+
+void QtComboBox::setItems(const std::vector<std::string>& items) {
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(items.size()));
+    for (const std::string& s : items) {
+        list.append(QString::fromStdString(s));
+    }
+    const QSignalBlocker block(m_box);
+    const QString text = m_box->currentText();
+    m_box->clear();
+    m_box->addItems(list);
+    // Filling an empty box selects its first item; the list is to come with none selected.
+    m_box->setCurrentIndex(-1);
+    m_box->setEditText(text);
+    m_typedOver = false;
+}
+
+int QtComboBox::itemCount() const {
+    return m_box->count();
+}
+
+int QtComboBox::itemIndex() const {
+    if (m_typedOver) {
+        return m_box->findText(m_box->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    }
+    return m_box->currentIndex();
+}
+
+void QtComboBox::setItemIndex(int index) {
+    const QSignalBlocker block(m_box);
+    m_typedOver = false;
+    if (index >= 0 && index < m_box->count()) {
+        m_box->setCurrentIndex(index);
+        return;
+    }
+    // No item: the text stays as it is.
+    const QString text = m_box->currentText();
+    m_box->setCurrentIndex(-1);
+    m_box->setEditText(text);
+}
+
+std::string QtComboBox::text() const {
+    return m_box->currentText().toStdString();
+}
+
+void QtComboBox::initText(const QString& text) {
+    const QSignalBlocker block(m_box);
+    m_box->setCurrentIndex(m_box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    m_box->setEditText(text);
+    m_typedOver = false;
+}
+
+void QtComboBox::typed() {
+    m_typedOver = true;
+    changed();
+}
+
+void QtComboBox::chosen() {
+    const bool wasTyped = m_typedOver;
+    m_typedOver = false;
+    // Leaving the box after typing an item's exact text makes the box choose that item; the
+    // handler has seen that state already.
+    if (wasTyped && itemIndex() == m_seenIndex && m_box->currentText() == m_seenText) {
+        return;
+    }
+    changed();
+}
+
+void QtComboBox::changed() {
+    m_seenIndex = itemIndex();
+    m_seenText = m_box->currentText();
+    raise(m_onChange);
+}
+
+// --- QtTimer ---
+
+QtTimer::QtTimer(const QString& name, int interval, bool enabled)
+    : m_enabled(enabled), m_interval(interval) {
+    m_timer.setObjectName(name);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { raise(m_onTimer); });
+    apply();
+}
+
+void QtTimer::setEnabled(bool enabled) {
+    if (enabled != m_enabled) {
+        m_enabled = enabled;
+        apply();
+    }
+}
+
+void QtTimer::setInterval(int ms) {
+    if (ms != m_interval) {
+        m_interval = ms;  // a running timer starts its new period now
+        apply();
+    }
+}
+
+void QtTimer::apply() {
+    if (m_enabled && m_interval > 0) {
+        m_timer.start(m_interval);
+    } else {
+        m_timer.stop();
+    }
+}
+
+}  // namespace vantrel::qt

@@ -1,0 +1,175 @@
+// Qt adapters of the control layer (controls/controls.h): each wraps one widget of the main window
+// (which the window owns) and keeps the event rules stated there. The adapters own nothing but
+// their handler and, for the timer, the QTimer itself.
+#pragma once
+
+#include <QColor>
+#include <QSize>
+#include <QString>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "controls/controls.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QWidget;
+
+namespace vantrel::qt {
+
+QColor toQColor(Color c);
+Color fromQColor(const QColor& c);
+
+// Runs a handler if one is set. An exception that escapes the handler goes no further than this:
+// Qt's signal delivery must not be unwound by one. It is shown by the application's standard
+// error display (VantrelApplication), and the event loop goes on.
+void raise(const Handler& h);
+
+// A label that sizes itself to its caption, never smaller than its layout size (as an
+// autosizing label does: the layout's width and height are only a minimum).
+class QtLabel : public Label {
+  public:
+    // layoutColor: the colour resetFontColor() returns to.
+    QtLabel(QLabel* label, QSize minimumSize, Color layoutColor);
+    std::string caption() const override;
+    void setCaption(const std::string& text) override;
+    Color fontColor() const override { return m_color; }
+    void setFontColor(Color c) override;
+    void resetFontColor() override { setFontColor(m_layoutColor); }
+    QLabel* widget() const { return m_label; }
+
+  private:
+    void fitToText();
+
+    QLabel* m_label;
+    QSize m_minimumSize;
+    Color m_layoutColor;
+    Color m_color;
+};
+
+// textChanged raises the change handler: typing and a setText() with a different text alike.
+class QtEdit : public Edit {
+  public:
+    // normalColor: the text colour of a text that parses.
+    QtEdit(QLineEdit* edit, Color normalColor);
+    std::string text() const override;
+    void setText(const std::string& text) override;
+    void setTextInvalid(bool invalid) override;
+    bool textInvalid() const override { return m_invalid; }
+    void onChange(Handler h) override { m_onChange = std::move(h); }
+    QLineEdit* widget() const { return m_edit; }
+
+  private:
+    QLineEdit* m_edit;
+    Color m_normalColor;
+    bool m_invalid = false;
+    Handler m_onChange;
+};
+
+// toggled raises the click handler, so a user's click and a setChecked() that changes the state
+// raise it once, and an assignment that leaves the state as it is raises nothing.
+class QtCheckBox : public CheckBox {
+  public:
+    explicit QtCheckBox(QCheckBox* box);
+    bool checked() const override;
+    void setChecked(bool checked) override;
+    void onClick(Handler h) override { m_onClick = std::move(h); }
+    QCheckBox* widget() const { return m_box; }
+
+  private:
+    QCheckBox* m_box;
+    Handler m_onClick;
+};
+
+class QtButton : public Button {
+  public:
+    explicit QtButton(QPushButton* button);
+    std::string caption() const override;
+    void setCaption(const std::string& text) override;
+    void onClick(Handler h) override { m_onClick = std::move(h); }
+    QPushButton* widget() const { return m_button; }
+
+  private:
+    QPushButton* m_button;
+    Handler m_onClick;
+};
+
+// A spin box that keeps its value within minimum..maximum itself. While the user types a number
+// that is not (yet) within the range ("1" on the way to "15" in 3..100) the box reports its last
+// value within the range and raises nothing; when the typing ends on such a text the box moves
+// to the nearest bound, which raises the change handler like any other change. So value() never
+// lies outside the range, and every handler may use it as it is. A setMaximum() below the value
+// moves the value down to it, which also raises the change handler.
+class QtSpinBox : public SpinBox {
+  public:
+    QtSpinBox(QSpinBox* spin, int minimum, int maximum, int value);
+    int value() const override;
+    void setValue(int v) override;
+    int minimum() const override;
+    int maximum() const override;
+    void setMaximum(int v) override;
+    void onChange(Handler h) override { m_onChange = std::move(h); }
+    QSpinBox* widget() const { return m_spin; }
+
+  private:
+    QSpinBox* m_spin;
+    Handler m_onChange;
+};
+
+// An editable drop-down box. A user's choice from the list and every keystroke of typing raise
+// the change handler; setItems() and setItemIndex() raise nothing. After typing, itemIndex() is
+// the index of the item whose text equals the typed text exactly, or -1 when there is none.
+// Typed text is never added to the list.
+class QtComboBox : public ComboBox {
+  public:
+    explicit QtComboBox(QComboBox* box);
+    void setItems(const std::vector<std::string>& items) override;
+    int itemCount() const override;
+    int itemIndex() const override;
+    void setItemIndex(int index) override;
+    std::string text() const override;
+    void onChange(Handler h) override { m_onChange = std::move(h); }
+    QComboBox* widget() const { return m_box; }
+    // Sets the edit text of the layout (no item chosen), raising nothing.
+    void initText(const QString& text);
+
+  private:
+    void typed();
+    void chosen();
+    void changed();
+
+    QComboBox* m_box;
+    bool m_typedOver = false;  // the text was typed and may match no item
+    // The state the handler last saw, to recognise a choice that changes nothing.
+    int m_seenIndex = -1;
+    QString m_seenText;
+    Handler m_onChange;
+};
+
+// A QTimer with Qt::PreciseTimer. An interval of 0 (or less) stops the ticks while the timer
+// stays enabled, rather than firing at every pass of the event loop.
+class QtTimer : public Timer {
+  public:
+    QtTimer(const QString& name, int interval, bool enabled);
+    bool enabled() const override { return m_enabled; }
+    void setEnabled(bool enabled) override;
+    int interval() const override { return m_interval; }
+    void setInterval(int ms) override;
+    void onTimer(Handler h) override { m_onTimer = std::move(h); }
+    QTimer& timer() { return m_timer; }
+
+  private:
+    void apply();
+
+    QTimer m_timer;
+    bool m_enabled = false;
+    int m_interval = 0;
+    Handler m_onTimer;
+};
+
+}  // namespace vantrel::qt

@@ -1,0 +1,51 @@
+// The platform services of controls/services.h on Qt and the desktop: the local clock, the error
+// sound, the user's decimal separator and the message box that shows an error.
+#pragma once
+
+#include "controls/services.h"
+
+struct ca_context;
+class QWidget;
+
+namespace vantrel::qt {
+
+// Local date and time from QDateTime::currentDateTime(), milliseconds included.
+class QtClock : public Clock {
+  public:
+    LocalDate currentDate() override;
+    LocalTime currentTime() override;
+};
+
+// Plays the desktop's "dialog-error" event sound through libcanberra, which returns at once and
+// plays in the background. Where canberra cannot play (no sound theme, no sound server) the
+// beep falls back to QApplication::beep().
+class CanberraBeeper : public Beeper {
+  public:
+    CanberraBeeper();
+    ~CanberraBeeper() override;
+    CanberraBeeper(const CanberraBeeper&) = delete;
+    CanberraBeeper& operator=(const CanberraBeeper&) = delete;
+    void beep() override;
+
+  private:
+    ca_context* m_context = nullptr;
+};
+
+// ',' when the user's locale writes decimals with a comma, '.' otherwise.
+class QtLocale : public Locale {
+  public:
+    char decimalSeparator() const override;
+};
+
+// A modal critical message box with the message, as the application's standard display of an
+// error; the event loop goes on once the user has closed it.
+class MessageBoxErrorDisplay : public ErrorDisplay {
+  public:
+    explicit MessageBoxErrorDisplay(QWidget* parent = nullptr) : m_parent(parent) {}
+    void showError(const std::string& message) override;
+
+  private:
+    QWidget* m_parent;
+};
+
+}  // namespace vantrel::qt
