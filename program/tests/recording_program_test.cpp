@@ -1,0 +1,84 @@
+// Recording in the whole program: the two Start/Stop buttons, the files they create in the
+// current directory, and the window's destruction.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+
+#include "controls/fake_controls.h"
+#include "program/program.h"
+#include "recording/tests/temp_dir.h"
+#include "sim/sim_bench.h"
+
+namespace vantrel {
+namespace {
+
+using testing::TempDir;
+
+bool lockableByOthers(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+    ::close(fd);
+    return locked;
+}
+
+class ProgramRecording : public ::testing::Test {
+  protected:
+    ProgramRecording() { program.FormCreate(); }
+
+    TempDir dir{TempDir::Enter::Yes};  // the program records into the current directory
+    FakeWindow window;                 // its clock: 15 September 2012, 17:25:46
+    sim::ManualClock simClock;
+    sim::SimBench bench{simClock, 7};
+    Program program{window.controls(), window.services(), bench};
+};
+
+TEST_F(ProgramRecording, ButtonsStartAndStopIndependentSessions) {
+    EXPECT_EQ(window.QXLogger_FileName.caption(), "noname");
+    EXPECT_EQ(window.QXFrequencyMeter_FileName.caption(), "noname");
+    const Color layoutColor = window.QXLogger_FileName.fontColor();
+
+    window.QXLogger_StartStop.click();
+    EXPECT_EQ(window.QXLogger_FileName.caption(), "v15092012172546.csv");
+    EXPECT_EQ(window.QXLogger_FileName.fontColor(), colors::Green);
+    EXPECT_EQ(window.QXLogger_StartStop.caption(), "Стоп");
+    EXPECT_EQ(window.QXFrequencyMeter_FileName.caption(), "noname");
+    EXPECT_EQ(window.QXFrequencyMeter_FileName.fontColor(), layoutColor);
+    EXPECT_EQ(window.QXFrequencyMeter_StartStop.caption(), "Старт");
+
+    // Both sessions in the same second: two files whose names differ in the first letter.
+    window.QXFrequencyMeter_StartStop.click();
+    EXPECT_EQ(window.QXFrequencyMeter_FileName.caption(), "f15092012172546.csv");
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"v15092012172546.csv", "f15092012172546.csv"}));
+
+    window.QXLogger_StartStop.click();
+    EXPECT_FALSE(program.loggerSession().isOpen());
+    EXPECT_TRUE(program.freqMeterSession().isOpen());
+    EXPECT_EQ(window.QXLogger_FileName.caption(), "v15092012172546.csv");
+    EXPECT_EQ(window.QXLogger_FileName.fontColor(), colors::Red);
+    EXPECT_EQ(window.QXLogger_StartStop.caption(), "Старт");
+    EXPECT_EQ(window.QXFrequencyMeter_FileName.fontColor(), colors::Green);
+
+    // A new logger start within the same second keeps the file just closed.
+    window.QXLogger_StartStop.click();
+    EXPECT_EQ(window.QXLogger_FileName.caption(), "v15092012172546-2.csv");
+    EXPECT_EQ(dir.names().size(), 3u);
+}
+
+TEST_F(ProgramRecording, WindowDestructionClosesBothFiles) {
+    window.QXLogger_StartStop.click();
+    window.QXFrequencyMeter_StartStop.click();
+    EXPECT_FALSE(lockableByOthers(dir.path() / "v15092012172546.csv"));
+    EXPECT_FALSE(lockableByOthers(dir.path() / "f15092012172546.csv"));
+
+    program.FormDestroy();
+
+    EXPECT_FALSE(program.loggerSession().isOpen());
+    EXPECT_FALSE(program.freqMeterSession().isOpen());
+    EXPECT_TRUE(lockableByOthers(dir.path() / "v15092012172546.csv"));
+    EXPECT_TRUE(lockableByOthers(dir.path() / "f15092012172546.csv"));
+}
+
+}  // namespace
+}  // namespace vantrel
