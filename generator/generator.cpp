@@ -1,13 +1,99 @@
 #include "generator/generator.h"
 
+#include "controls/services.h"
+
 namespace vantrel {
 
-Generator::Generator(Link& link, const WindowControls& controls, const WindowServices& services)
-    : m_link(link), m_c(controls), m_services(services) {}
+namespace flag {
+constexpr std::uint8_t Out1FromPc = 0x01;
+constexpr std::uint8_t Out2FromPc = 0x02;
+constexpr std::uint8_t Out1High = 0x04;
+constexpr std::uint8_t Out2High = 0x08;
+constexpr std::uint8_t Out3High = 0x10;
+constexpr std::uint8_t Channel2 = 0x20;
+}  // namespace flag
 
-void Generator::FormCreate() {}
-void Generator::Generator_ControlClick(const Control* /*sender*/) {}
-void Generator::AddrEditChange() {}
-void Generator::OutDataEditChange() {}
+Generator::Generator(Link& link, const WindowControls& controls, const WindowServices& services)
+    : m_link(link),
+      m_c(controls),
+      m_services(services),
+      m_channels{Channel{controls.QXGenerator_OUT1Type, controls.QXGenerator_OUT1Freq,
+                         &m_tables.Generator_Out1Table, kOut1UsedEntries, flag::Out1FromPc, false},
+                 Channel{controls.QXGenerator_OUT2Type, controls.QXGenerator_OUT2Freq,
+                         &m_tables.Generator_Out2Table, kOut2UsedEntries, flag::Out2FromPc, true}} {
+}
+
+void Generator::FormCreate() {
+    BuildFrequencyTables(m_tables, m_services.locale->decimalSeparator());
+    m_c.QXGenerator_OUT1Freq->setItems(ListTexts(m_tables.Generator_Out1Table, kOut1UsedEntries));
+    m_c.QXGenerator_OUT2Freq->setItems(ListTexts(m_tables.Generator_Out2Table, kOut2UsedEntries));
+    // A selection made by the program raises no change event, so nothing is sent.
+    m_c.QXGenerator_OUT1Freq->setItemIndex(0);
+    m_c.QXGenerator_OUT2Freq->setItemIndex(0);
+}
+
+const Generator::Channel* Generator::channelOf(const Control* sender) const {
+    for (const Channel& ch : m_channels) {
+        if (sender == ch.type || sender == ch.freq) {
+            return &ch;
+        }
+    }
+    return nullptr;
+}
+
+const FrequencyEntry* Generator::selectedEntry(const Channel& ch) const {
+    const int index = ch.freq->itemIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= ch.used) {
+        return nullptr;
+    }
+    return &(*ch.table)[static_cast<std::size_t>(index)];
+}
+
+void Generator::Generator_ControlClick(const Control* sender) {
+    if (!m_link.IsAttached(InstrumentKind::Generator)) {
+        return;
+    }
+    const Channel* ch = channelOf(sender);
+    // Item 0 is "генератор"; item 1 "ПК" and a text typed over the box both mean the PC.
+    const bool fromGenerator = ch != nullptr && ch->type->itemIndex() == 0;
+    const FrequencyEntry* entry = fromGenerator ? selectedEntry(*ch) : nullptr;
+    if (fromGenerator && entry == nullptr) {
+        return;
+    }
+
+    CommandFrame& f = m_state.Generator_ControlFrame;
+    f[0] = command::Control;
+    f[1] = m_link.NextSequence(InstrumentKind::Generator);
+    if (ch != nullptr) {
+        if (ch->second) {
+            f[2] |= flag::Channel2;
+        } else {
+            f[2] &= static_cast<std::uint8_t>(~flag::Channel2);
+        }
+        if (!fromGenerator) {
+            f[2] |= ch->pcFlag;  // the setting in bytes 3..6 stays as it is
+        } else {
+            f[2] &= static_cast<std::uint8_t>(~ch->pcFlag);
+            if (ch->second) {
+                f[3] = static_cast<std::uint8_t>(0x80 | (entry->PrescalerCode & 0x0F));
+                f[4] = 0x10;
+                f[5] = entry->Divider;
+                f[6] = 0;
+            } else {
+                f[3] = 0x42;
+                f[4] = static_cast<std::uint8_t>(entry->PrescalerCode & 0x07);
+                f[5] = entry->Divider;
+            }
+        }
+    }
+    const auto level = [&f](bool high, std::uint8_t mask) {
+        f[2] = static_cast<std::uint8_t>(high ? (f[2] | mask) : (f[2] & ~mask));
+    };
+    level(m_c.QXGenerator_OUT1Value->checked(), flag::Out1High);
+    level(m_c.QXGenerator_OUT2Value->checked(), flag::Out2High);
+    level(m_c.QXGenerator_OUT3Value->checked(), flag::Out3High);
+    SetFrameChecksum(f);
+    m_link.WriteFrame(InstrumentKind::Generator, f);
+}
 
 }  // namespace vantrel

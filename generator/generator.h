@@ -1,9 +1,33 @@
 // The generator's behaviour on the window's controls: the frequency lists, the control frame
 // sent on every change of a generator control, and the hidden register access panel.
+//
+// Control frame (command 2), built in Generator_ControlFrame, which keeps its bytes between
+// sends; a send assigns only the bytes of the channel its sender belongs to, and the levels:
+//   byte 0  2
+//   byte 1  NextSequence(generator)
+//   byte 2  bit 0 output 1 takes the PC's level, bit 1 output 2 does; bits 2, 3, 4 levels of
+//           outputs 1, 2, 3 HIGH; bit 5 the last source or frequency box changed is channel 2's
+//   byte 3..6  the frequency setting built last, of either channel:
+//           channel 1: 0x42, PrescalerCode & 0x07, Divider, (byte 6 left)
+//           channel 2: 0x80 | (PrescalerCode & 0x0F), 0x10, Divider, 0
+//   byte 7  checksum
+//
+// Register frames (commands 3 and 4), both built in Generator_RegisterFrame:
+//   byte 0  3 (read) or 4 (write)
+//   byte 1  read: NextSequence(logger); write: NextSequence(generator)
+//   byte 2, 3  the low 16 bits of AddrEdit's number, low byte first
+//   byte 4  read: 0; write: the low 8 bits of OutDataEdit's number
+//   byte 5, 6  left: a read's answer is read into the buffer, so its bytes go out again
+//   byte 7  checksum
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
 
 #include "controls/controls.h"
 #include "controls/window_controls.h"
+#include "generator/frequency_tables.h"
 #include "link/link.h"
 
 namespace vantrel {
@@ -18,19 +42,44 @@ class Generator {
     Generator(Link& link, const WindowControls& controls, const WindowServices& services);
 
     GeneratorState& state() { return m_state; }
+    const FrequencyTables& tables() const { return m_tables; }
 
-    // The generator's part of the window's creation: fills both frequency lists, selects item 0.
+    // The generator's part of the window's creation: builds both tables, fills both frequency
+    // lists in one go and selects item 0 of each. Nothing is sent.
     void FormCreate();
 
+    // The one handler of the two source boxes, the two frequency boxes and the three level
+    // boxes. With the generator's source chosen and no item selected in the channel's frequency
+    // box (its text typed over), there is no frequency to send: nothing is sent and no sequence
+    // number is taken.
     void Generator_ControlClick(const Control* sender);
+
+    // Register access panel. A number text that does not convert is shown through the error
+    // display; nothing is sent, INDataEdit keeps its text, the sequence number taken stays used.
     void AddrEditChange();
     void OutDataEditChange();
 
   private:
+    // One frequency channel: its two boxes, its table and where its setting goes in the frame.
+    struct Channel {
+        ComboBox* type;
+        ComboBox* freq;
+        const FrequencyTable* table;
+        std::size_t used;
+        std::uint8_t pcFlag;
+        bool second;
+    };
+    const Channel* channelOf(const Control* sender) const;
+    const FrequencyEntry* selectedEntry(const Channel& ch) const;
+    // The whole number in the edit, or nothing after showing the conversion error.
+    std::optional<std::int32_t> convert(const Edit& edit);
+
     Link& m_link;
     WindowControls m_c;
     WindowServices m_services;
     GeneratorState m_state;
+    FrequencyTables m_tables;
+    std::array<Channel, 2> m_channels;
 };
 
 }  // namespace vantrel

@@ -1,0 +1,71 @@
+#include "generator/frequency_tables.h"
+
+#include "numbers/format_scientific.h"
+
+namespace vantrel {
+
+namespace {
+
+// One group of a table: a prescaler, its code, and the first divider (the last is always 255).
+struct PrescalerGroup {
+    int prescaler;
+    std::uint8_t code;
+    int firstDivider;
+};
+
+constexpr std::array kOut1Groups{PrescalerGroup{1, 1, 0}, PrescalerGroup{8, 2, 32},
+                                 PrescalerGroup{64, 3, 32}, PrescalerGroup{256, 4, 64},
+                                 PrescalerGroup{1024, 5, 64}};
+constexpr std::array kOut2Groups{PrescalerGroup{1, 1, 0}, PrescalerGroup{256, 9, 0},
+                                 PrescalerGroup{16384, 15, 4}};
+
+template <std::size_t N>
+constexpr std::size_t entryCount(const std::array<PrescalerGroup, N>& groups) {
+    std::size_t n = 0;
+    for (const PrescalerGroup& g : groups) {
+        n += static_cast<std::size_t>(256 - g.firstDivider);
+    }
+    return n;
+}
+static_assert(entryCount(kOut1Groups) == kOut1UsedEntries);
+static_assert(entryCount(kOut2Groups) == kOut2UsedEntries);
+
+template <std::size_t N>
+void build(FrequencyTable& table, const std::array<PrescalerGroup, N>& groups, char separator) {
+    std::size_t i = 0;
+    for (const PrescalerGroup& g : groups) {
+        for (int d = g.firstDivider; d <= 255; ++d) {
+            FrequencyEntry& e = table[i++];
+            e.Text = FrequencyText(EntryFrequency(g.prescaler, d), separator);
+            e.PrescalerCode = g.code;
+            e.Divider = static_cast<std::uint8_t>(d);
+        }
+    }
+}
+
+}  // namespace
+
+float EntryFrequency(int prescaler, int divider) {
+    return static_cast<float>(kGeneratorBaseFrequencyHz /
+                              (2.0 * prescaler * static_cast<double>(divider + 1)));
+}
+
+std::string FrequencyText(float hz, char separator) {
+    return FormatScientific(static_cast<double>(hz), 3, separator);
+}
+
+void BuildFrequencyTables(FrequencyTables& tables, char separator) {
+    build(tables.Generator_Out1Table, kOut1Groups, separator);
+    build(tables.Generator_Out2Table, kOut2Groups, separator);
+}
+
+std::vector<std::string> ListTexts(const FrequencyTable& table, std::size_t used) {
+    std::vector<std::string> texts;
+    texts.reserve(used);
+    for (std::size_t i = 0; i < used && i < table.size(); ++i) {
+        texts.push_back(table[i].Text);
+    }
+    return texts;
+}
+
+}  // namespace vantrel
