@@ -1,0 +1,16 @@
+// vantrel: the window on the real HID bus.
+#include "app/hid/hidapi_controller.h"
+#include "app/window/ostrel.h"
+#include "app/window/vantrel_application.h"
+
+int main(int argc, char** argv) {
+    VantrelApplication app(argc, argv);
+    // Declared before the window so that it outlives it.
+    vantrel::hid::HidapiController hid;
+    return runVantrel(app, [&hid] {
+        auto window = std::make_unique<TOstrel>(hid);
+        // The handlers are bound now; the devices already present arrive once the loop runs.
+        hid.start();
+        return window;
+    });
+}

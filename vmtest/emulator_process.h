@@ -1,0 +1,43 @@
+// The uhid emulator as a child process of the guest test: commands go to its standard input,
+// its event lines (uhid_emulator.cpp) are collected from its standard output. Lines are read
+// both from the event loop (so the pipe never fills while the window polls) and on demand.
+#pragma once
+
+#include <QObject>
+
+#include <string>
+#include <vector>
+
+class QSocketNotifier;
+
+namespace vantrel::vmtest {
+
+class EmulatorProcess : public QObject {
+    Q_OBJECT
+  public:
+    explicit EmulatorProcess(const std::string& program);
+    ~EmulatorProcess() override;
+
+    void command(const std::string& line);
+    // Reads what has arrived without waiting.
+    void readAvailable();
+    // Waits (without running the event loop) until `line` has been read, at most `timeoutMs`.
+    bool waitForLine(const std::string& line, int timeoutMs);
+
+    const std::vector<std::string>& lines() const { return m_lines; }
+    // The bytes of every "NAME WHAT HEX" line so far, in order.
+    std::vector<std::vector<std::uint8_t>> exchanges(const std::string& name,
+                                                     const std::string& what) const;
+    // Lines starting with "error:".
+    std::vector<std::string> errors() const;
+
+  private:
+    int m_pid = -1;
+    int m_in = -1;
+    int m_out = -1;
+    QSocketNotifier* m_notifier = nullptr;
+    std::string m_partial;
+    std::vector<std::string> m_lines;
+};
+
+}  // namespace vantrel::vmtest
