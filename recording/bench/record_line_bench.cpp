@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "controls/fake_controls.h"
 #include "freqmeter/freq_record_line.h"
@@ -41,13 +42,25 @@ class OpenSession {
     RecordSession session{'v', label, button, clock, dir + "/"};
 };
 
+// Answers with data bytes that change from line to line, as a live signal gives them.
+std::vector<CommandFrame> variedAnswers(std::uint8_t status) {
+    std::vector<CommandFrame> answers;
+    for (int k = 0; k < 64; ++k) {
+        const auto b = [k](int m) { return static_cast<std::uint8_t>((k * m + 17) & 0xFF); };
+        answers.push_back({1, 9, status, b(37), static_cast<std::uint8_t>(b(5) & 0x03), b(91),
+                           static_cast<std::uint8_t>(b(3) & 0x03), 0});
+    }
+    return answers;
+}
+
 void LoggerLine8Bit(benchmark::State& state) {
     OpenSession s;
     LoggerRecordLine line(s.session, s.clock, s.locale);
-    CommandFrame answer{1, 9, 26, 128, 64, 255, 0, 0};
+    const auto answers = variedAnswers(26);
+    std::size_t i = 0;
     for (auto _ : state) {
         line.writeTimeStamp();
-        line.formValues(answer, 1.0f, 0.98f);
+        line.formValues(answers[++i % answers.size()], 1.0f, 0.98f);
         line.writeRestAndLineEnd();
         ++s.clock.time.millisecond %= 1000;
     }
@@ -57,10 +70,11 @@ BENCHMARK(LoggerLine8Bit);
 void LoggerLine10Bit(benchmark::State& state) {
     OpenSession s;
     LoggerRecordLine line(s.session, s.clock, s.locale);
-    CommandFrame answer{1, 9, 24, 0x00, 0x02, 0xFF, 0x03, 0};
+    const auto answers = variedAnswers(24);
+    std::size_t i = 0;
     for (auto _ : state) {
         line.writeTimeStamp();
-        line.formValues(answer, 1.0f, 0.98f);
+        line.formValues(answers[++i % answers.size()], 1.0f, 0.98f);
         line.writeRestAndLineEnd();
         ++s.clock.time.millisecond %= 1000;
     }
