@@ -1,0 +1,172 @@
+#include "app/demo/bench_window.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "sim/sim_bench.h"
+
+namespace vantrel::demo {
+namespace {
+
+constexpr std::array<InstrumentKind, kInstrumentKinds> kKinds = {
+    InstrumentKind::Logger, InstrumentKind::Generator, InstrumentKind::FreqMeter};
+
+const char* titleOf(InstrumentKind kind) {
+    switch (kind) {
+        case InstrumentKind::Logger:
+            return "Logger";
+        case InstrumentKind::Generator:
+            return "Generator";
+        case InstrumentKind::FreqMeter:
+            break;
+    }
+    return "Frequency meter";
+}
+
+QDoubleSpinBox* spin(double min, double max, double value, int decimals, const QString& suffix) {
+    auto* box = new QDoubleSpinBox;
+    box->setRange(min, max);
+    box->setDecimals(decimals);
+    box->setValue(value);
+    box->setSuffix(suffix);
+    box->setKeyboardTracking(false);  // apply a typed value once, not per keystroke
+    return box;
+}
+
+QString describe(const sim::OutputSignal& s) {
+    if (!s.square) {
+        return s.high ? QStringLiteral("level HIGH") : QStringLiteral("level LOW");
+    }
+    if (s.frequencyHz <= 0.0) {
+        return QStringLiteral("timer stopped");
+    }
+    return QStringLiteral("square wave, %1 Hz").arg(s.frequencyHz, 0, 'f', 3);
+}
+
+// How often the window looks at the bench: instruments may vanish by themselves, and the
+// generator changes its output when the main window sends it a control frame.
+constexpr int kRefreshMs = 250;
+
+}  // namespace
+
+BenchWindow::BenchWindow(sim::SimBench& bench, QWidget* parent) : QWidget(parent), m_bench(bench) {
+    setWindowTitle(QStringLiteral("Vantrel demo bench"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(buildPlugs());
+    layout->addWidget(buildLoggerInput(1));
+    layout->addWidget(buildLoggerInput(2));
+    layout->addWidget(buildMeterInput());
+    layout->addStretch();
+
+    m_refreshTimer = new QTimer(this);
+    connect(m_refreshTimer, &QTimer::timeout, this, &BenchWindow::refresh);
+    m_refreshTimer->start(kRefreshMs);
+    refresh();
+}
+
+QWidget* BenchWindow::buildPlugs() {
+    auto* group = new QGroupBox(QStringLiteral("USB"));
+    auto* row = new QHBoxLayout(group);
+    for (InstrumentKind kind : kKinds) {
+        auto* button = new QPushButton;
+        button->setCheckable(true);
+        connect(button, &QPushButton::clicked, this, [this, kind] { togglePlug(kind); });
+        m_plugButtons[static_cast<std::size_t>(kind)] = button;
+        row->addWidget(button);
+    }
+    return group;
+}
+
+QWidget* BenchWindow::buildLoggerInput(int input) {
+    const sim::Waveform w = m_bench.logger().input(input);
+    SignalEditor& e = m_inputs[static_cast<std::size_t>(input - 1)];
+    auto* group = new QGroupBox(QStringLiteral("Logger input %1").arg(input));
+    auto* form = new QFormLayout(group);
+    e.shape = new QComboBox;
+    e.shape->addItems({QStringLiteral("DC"), QStringLiteral("Sine"), QStringLiteral("Square")});
+    e.shape->setCurrentIndex(static_cast<int>(w.shape));
+    e.level = spin(-2.0, 10.0, w.level, 3, QStringLiteral(" V"));
+    e.amplitude = spin(0.0, 10.0, w.amplitude, 3, QStringLiteral(" V"));
+    e.frequency = spin(0.001, 1000.0, w.frequencyHz, 3, QStringLiteral(" Hz"));
+    e.noise = spin(0.0, 1.0, w.noise, 3, QStringLiteral(" V"));
+    form->addRow(QStringLiteral("Shape"), e.shape);
+    form->addRow(QStringLiteral("Level"), e.level);
+    form->addRow(QStringLiteral("Amplitude"), e.amplitude);
+    form->addRow(QStringLiteral("Frequency"), e.frequency);
+    form->addRow(QStringLiteral("Noise"), e.noise);
+    auto apply = [this, input] { applyLoggerInput(input); };
+    connect(e.shape, &QComboBox::currentIndexChanged, this, apply);
+    for (QDoubleSpinBox* box : {e.level, e.amplitude, e.frequency, e.noise}) {
+        connect(box, &QDoubleSpinBox::valueChanged, this, apply);
+    }
+    return group;
+}
+
+QWidget* BenchWindow::buildMeterInput() {
+    auto* group = new QGroupBox(QStringLiteral("Frequency meter input"));
+    auto* form = new QFormLayout(group);
+    m_meterFromGenerator = new QRadioButton(QStringLiteral("From generator output 1"));
+    m_meterFixed = new QRadioButton(QStringLiteral("Fixed frequency"));
+    m_meterFrequency = spin(0.0, 100'000'000.0, 1000.0, 1, QStringLiteral(" Hz"));
+    m_generatorOutput = new QLabel;
+    m_meterFromGenerator->setChecked(true);
+    form->addRow(m_meterFromGenerator);
+    form->addRow(QStringLiteral("Output 1 carries"), m_generatorOutput);
+    form->addRow(m_meterFixed, m_meterFrequency);
+    connect(m_meterFromGenerator, &QRadioButton::toggled, this, [this] { applyMeterInput(); });
+    connect(m_meterFrequency, &QDoubleSpinBox::valueChanged, this, [this] { applyMeterInput(); });
+    applyMeterInput();
+    return group;
+}
+
+void BenchWindow::applyLoggerInput(int input) {
+    const SignalEditor& e = m_inputs[static_cast<std::size_t>(input - 1)];
+    sim::Waveform w;
+    w.shape = static_cast<sim::Waveform::Shape>(e.shape->currentIndex());
+    w.level = e.level->value();
+    w.amplitude = e.amplitude->value();
+    w.frequencyHz = e.frequency->value();
+    w.noise = e.noise->value();
+    m_bench.logger().setInput(input, w);
+}
+
+void BenchWindow::applyMeterInput() {
+    const bool fromGenerator = m_meterFromGenerator->isChecked();
+    m_meterFrequency->setEnabled(!fromGenerator);
+    if (fromGenerator) {
+        m_bench.connectMeterToGeneratorOutput1();
+    } else {
+        m_bench.freqMeter().setInputFrequency(m_meterFrequency->value());
+    }
+}
+
+void BenchWindow::togglePlug(InstrumentKind kind) {
+    if (m_bench.plugged(kind)) {
+        m_bench.unplug(kind);
+    } else {
+        m_bench.plug(kind);
+    }
+    refresh();
+}
+
+void BenchWindow::refresh() {
+    for (InstrumentKind kind : kKinds) {
+        QPushButton* button = m_plugButtons[static_cast<std::size_t>(kind)];
+        const bool plugged = m_bench.plugged(kind);
+        button->setChecked(plugged);
+        button->setText(QStringLiteral("%1: %2").arg(
+            QString::fromLatin1(titleOf(kind)),
+            plugged ? QStringLiteral("plugged in") : QStringLiteral("unplugged")));
+    }
+    m_generatorOutput->setText(describe(m_bench.generator().output(1)));
+}
+
+}  // namespace vantrel::demo

@@ -1,0 +1,52 @@
+// vantrel-demo: the real window on the simulated bench. The three instruments are plugged in
+// once the event loop runs, after the window's creation has finished, as devices present at
+// start arrive on the real bus; the bench window plugs, unplugs and sets the signals.
+#include <QTimer>
+#include <memory>
+
+#include "app/demo/bench_window.h"
+#include "app/window/ostrel.h"
+#include "app/window/vantrel_application.h"
+#include "sim/sim_bench.h"
+#include "sim/sim_clock.h"
+
+namespace {
+
+// The bench as it stands on the table when the demo starts.
+void setUpBench(vantrel::sim::SimBench& bench) {
+    using vantrel::sim::Waveform;
+    bench.logger().setInput(1, Waveform::sine(3.0, 2.0, 0.5, 0.01));
+    bench.logger().setInput(2, Waveform::square(2.0, 1.0, 0.2, 0.01));
+    bench.connectMeterToGeneratorOutput1();
+    bench.freqMeter().setCountJitter(1);
+}
+
+// The main window stands at 100, 100; the bench goes to its right.
+constexpr int kBenchX = 100 + 747 + 40;
+constexpr int kBenchY = 100;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    VantrelApplication app(argc, argv);
+    // Declared before the windows, so that they go first.
+    vantrel::sim::SteadyClock clock;
+    vantrel::sim::SimBench bench(clock, 1);
+    setUpBench(bench);
+    // An instrument that vanishes does so inside a transfer; its removal is delivered by the
+    // event loop, as the real bus delivers it.
+    bench.setPendingHook([&bench] { QTimer::singleShot(0, [&bench] { bench.runPending(); }); });
+
+    std::unique_ptr<vantrel::demo::BenchWindow> benchWindow;
+    return runVantrel(app, [&] {
+        auto window = std::make_unique<TOstrel>(bench);
+        benchWindow = std::make_unique<vantrel::demo::BenchWindow>(bench);
+        benchWindow->move(kBenchX, kBenchY);
+        benchWindow->show();
+        QTimer::singleShot(0, benchWindow.get(), [&bench, &benchWindow] {
+            bench.plugAll();
+            benchWindow->refresh();
+        });
+        return window;
+    });
+}

@@ -1,0 +1,52 @@
+// The whole program without a toolkit on the simulated bench: the same Program the window runs,
+// on fake controls, with the three models plugged in.
+#include <gtest/gtest.h>
+
+#include "controls/fake_controls.h"
+#include "program/program.h"
+#include "sim/sim_bench.h"
+
+namespace vantrel::sim {
+namespace {
+
+class SimProgram : public ::testing::Test {
+  protected:
+    SimProgram() : program(window.controls(), window.services(), bench) {
+        bench.connectMeterToGeneratorOutput1();
+        program.FormCreate();
+    }
+    ManualClock clock{1000};
+    SimBench bench{clock, 2};
+    FakeWindow window;
+    Program program;
+};
+
+TEST_F(SimProgram, PluggingTheThreeModelsTurnsTheThreeIndicatorsGreen) {
+    bench.plugAll();
+    for (InstrumentKind k :
+         {InstrumentKind::Logger, InstrumentKind::Generator, InstrumentKind::FreqMeter}) {
+        EXPECT_EQ(program.link().device(k), bench.device(k));
+    }
+    EXPECT_EQ(window.QXLogger_Label.fontColor(), colors::Green);
+    EXPECT_EQ(window.QXGenerator_Label.fontColor(), colors::Green);
+    EXPECT_EQ(window.QXFrequencyMeter_Label.fontColor(), colors::Green);
+    EXPECT_TRUE(window.QXLogger_MainTimer.enabled());
+    EXPECT_TRUE(window.QXFrequencyMeter_Timer.enabled());
+
+    bench.unplug(InstrumentKind::Logger);
+    EXPECT_EQ(window.QXLogger_Label.fontColor(), colors::Red);
+    EXPECT_FALSE(window.QXLogger_MainTimer.enabled());
+}
+
+// The demo's wiring: a frequency chosen for channel 1 reaches the meter's input.
+TEST_F(SimProgram, ChannelOneFrequencyChosenInTheWindowReachesTheMeter) {
+    bench.plugAll();
+    window.QXGenerator_OUT1Freq.choose(256);  // prescaler 8, divider 32: 31 250 Hz
+    EXPECT_EQ(bench.generator().outputFrequency(1), 31'250.0);
+    EXPECT_EQ(bench.freqMeter().inputFrequency(), 31'250.0);
+    window.QXGenerator_OUT1Type.choose(1);  // the PC's level instead
+    EXPECT_EQ(bench.freqMeter().inputFrequency(), 0.0);
+}
+
+}  // namespace
+}  // namespace vantrel::sim
