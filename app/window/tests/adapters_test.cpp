@@ -1,0 +1,339 @@
+// The event rules of the Qt control adapters, driven both by the program (the adapter's setters)
+// and by the user (key and mouse events on the widgets).
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/window/qt_controls.h"
+
+using namespace vantrel;
+using namespace vantrel::qt;
+
+namespace {
+
+// Counts how often a handler was raised and what the control showed each time.
+struct Raised {
+    int count = 0;
+    std::vector<std::string> seen;
+};
+
+std::vector<std::string> frequencyTexts(int n) {
+    std::vector<std::string> items;
+    for (int i = 0; i < n; ++i) {
+        items.push_back(std::to_string(i) + ",00E+3");
+    }
+    return items;
+}
+
+// Types text as the keyboard does, one key press per character; QTest's key clicks take only
+// Latin letters.
+void typeText(QWidget* widget, const QString& text) {
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+}  // namespace
+
+class AdaptersTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        m_parent = std::make_unique<QWidget>();
+        m_parent->resize(400, 300);
+        m_parent->show();
+    }
+    void cleanup() { m_parent.reset(); }
+
+    // --- check box ---
+
+    void checkBoxRaisesClickOnceForEveryChangeOfState() {
+        auto* widget = new QCheckBox("CH1", m_parent.get());
+        widget->setGeometry(10, 10, 60, 17);
+        widget->show();
+        QtCheckBox box(widget);
+        Raised raised;
+        box.onClick([&] {
+            ++raised.count;
+            raised.seen.push_back(box.checked() ? "on" : "off");
+        });
+
+        box.setChecked(true);   // the program's change
+        box.setChecked(true);   // unchanged: nothing
+        box.setChecked(false);  // changed back
+        QCOMPARE(raised.count, 2);
+        QCOMPARE(raised.seen, (std::vector<std::string>{"on", "off"}));
+
+        QTest::mouseClick(widget, Qt::LeftButton);  // the user's click
+        QCOMPARE(raised.count, 3);
+        QVERIFY(box.checked());
+        QCOMPARE(raised.seen.back(), std::string("on"));
+    }
+
+    // A handler that sets the box again (as the mode answer does) sees no second click.
+    void checkBoxSetFromItsOwnHandlerRaisesNoLoop() {
+        auto* widget = new QCheckBox("10bit", m_parent.get());
+        QtCheckBox box(widget);
+        int clicks = 0;
+        box.onClick([&] {
+            ++clicks;
+            box.setChecked(true);
+        });
+        box.setChecked(true);
+        QCOMPARE(clicks, 1);
+    }
+
+    // --- edit ---
+
+    void editRaisesChangeForTypingAndForADifferentText() {
+        auto* widget = new QLineEdit(m_parent.get());
+        QtEdit edit(widget, colors::Black);
+        Raised raised;
+        edit.onChange([&] {
+            ++raised.count;
+            raised.seen.push_back(edit.text());
+        });
+
+        edit.setText("5,0");
+        edit.setText("5,0");  // the same text: nothing
+        QCOMPARE(raised.count, 1);
+
+        widget->clear();  // raises once, for the empty text
+        QTest::keyClicks(widget, "3,5");
+        QCOMPARE(raised.seen, (std::vector<std::string>{"5,0", "", "3", "3,", "3,5"}));
+    }
+
+    void editShowsAnInvalidTextInRedAndGoesBackToItsColour() {
+        auto* widget = new QLineEdit(m_parent.get());
+        QtEdit edit(widget, colors::White);
+        QCOMPARE(widget->palette().color(QPalette::Text), QColor(255, 255, 255));
+        edit.setTextInvalid(true);
+        QVERIFY(edit.textInvalid());
+        QCOMPARE(widget->palette().color(QPalette::Text), QColor(255, 0, 0));
+        edit.setTextInvalid(false);
+        QVERIFY(!edit.textInvalid());
+        QCOMPARE(widget->palette().color(QPalette::Text), QColor(255, 255, 255));
+    }
+
+    // --- drop-down box ---
+
+    void comboFillsALongListWithoutEventsAndWithoutSelection() {
+        auto* widget = new QComboBox(m_parent.get());
+        QtComboBox box(widget);
+        box.initText("0 Hz");
+        int changes = 0;
+        box.onChange([&] { ++changes; });
+
+        box.setItems(frequencyTexts(1088));
+        QCOMPARE(box.itemCount(), 1088);
+        QCOMPARE(box.itemIndex(), -1);
+        QCOMPARE(box.text(), std::string("0 Hz"));
+
+        box.setItemIndex(0);
+        QCOMPARE(box.itemIndex(), 0);
+        QCOMPARE(box.text(), std::string("0,00E+3"));
+        box.setItemIndex(1087);
+        QCOMPARE(box.text(), std::string("1087,00E+3"));
+        QCOMPARE(changes, 0);  // nothing the program does raises the change
+    }
+
+    void comboSetItemIndexOutsideTheListSelectsNothingAndKeepsTheText() {
+        auto* widget = new QComboBox(m_parent.get());
+        QtComboBox box(widget);
+        box.setItems({"генератор", "ПК"});
+        box.setItemIndex(1);
+        box.setItemIndex(2);
+        QCOMPARE(box.itemIndex(), -1);
+        QCOMPARE(box.text(), std::string("ПК"));
+    }
+
+    void comboRaisesChangeForTheUsersChoice() {
+        auto* widget = new QComboBox(m_parent.get());
+        QtComboBox box(widget);
+        box.setItems({"генератор", "ПК"});
+        box.setItemIndex(0);
+        Raised raised;
+        box.onChange([&] {
+            ++raised.count;
+            raised.seen.push_back(std::to_string(box.itemIndex()) + " " + box.text());
+        });
+        QTest::keyClick(widget, Qt::Key_Down);  // the keyboard's choice of the next item
+        QCOMPARE(raised.seen, (std::vector<std::string>{"1 ПК"}));
+    }
+
+    // Typing raises the change at every keystroke; the index is that of the item with exactly
+    // the typed text, or -1. Confirming an item's text does not raise the change a second time,
+    // and typed text never joins the list.
+    void comboRaisesChangeForTyping() {
+        auto* widget = new QComboBox(m_parent.get());
+        QtComboBox box(widget);
+        box.setItems({"генератор", "ПК"});
+        box.setItemIndex(0);
+        Raised raised;
+        box.onChange([&] {
+            ++raised.count;
+            raised.seen.push_back(std::to_string(box.itemIndex()) + " " + box.text());
+        });
+        widget->lineEdit()->selectAll();
+        typeText(widget->lineEdit(), QStringLiteral("ПК"));
+        QCOMPARE(raised.seen, (std::vector<std::string>{"-1 П", "1 ПК"}));
+        QTest::keyClick(widget->lineEdit(), Qt::Key_Return);
+        QCOMPARE(raised.count, 2);
+        QCOMPARE(box.itemIndex(), 1);
+
+        QTest::keyClicks(widget->lineEdit(), QStringLiteral("x"));
+        QCOMPARE(raised.seen.back(), std::string("-1 ПКx"));
+        QTest::keyClick(widget->lineEdit(), Qt::Key_Return);
+        QCOMPARE(box.itemCount(), 2);
+        QCOMPARE(box.itemIndex(), -1);
+
+        box.setItemIndex(0);  // the program's selection ends the typed state
+        QCOMPARE(box.itemIndex(), 0);
+        QCOMPARE(box.text(), std::string("генератор"));
+        QCOMPARE(raised.count, 3);
+    }
+
+    // --- spin box ---
+
+    void spinBoxRaisesChangeForADifferentValueOnly() {
+        auto* widget = new QSpinBox(m_parent.get());
+        QtSpinBox spin(widget, 10, 1000, 50);
+        QCOMPARE(spin.value(), 50);
+        int changes = 0;
+        spin.onChange([&] { ++changes; });
+        spin.setValue(50);
+        QCOMPARE(changes, 0);
+        spin.setValue(200);
+        QCOMPARE(changes, 1);
+        spin.setValue(5000);  // held within the range
+        QCOMPARE(spin.value(), 1000);
+        QCOMPARE(changes, 2);
+    }
+
+    // While the typed number is not yet within the range the box keeps its last value and
+    // raises nothing; a typed number within the range raises the change at once; typing that
+    // ends outside the range moves the value to the nearest bound.
+    void spinBoxNeverReportsATransientValueOutsideItsRange() {
+        auto* widget = new QSpinBox(m_parent.get());
+        QtSpinBox spin(widget, 3, 100, 10);
+        std::vector<int> seen;
+        spin.onChange([&] { seen.push_back(spin.value()); });
+
+        widget->selectAll();
+        QTest::keyClicks(widget, "1");
+        QCOMPARE(spin.value(), 10);
+        QVERIFY(seen.empty());
+        QTest::keyClicks(widget, "5");
+        QCOMPARE(seen, (std::vector<int>{15}));
+
+        widget->selectAll();
+        QTest::keyClicks(widget, "2");
+        QCOMPARE(spin.value(), 15);
+        QTest::keyClick(widget, Qt::Key_Return);
+        QCOMPARE(spin.value(), 3);
+        QCOMPARE(seen, (std::vector<int>{15, 3}));
+    }
+
+    void spinBoxLoweredMaximumTakesTheValueAlong() {
+        auto* widget = new QSpinBox(m_parent.get());
+        QtSpinBox spin(widget, 3, 200, 150);
+        int changes = 0;
+        spin.onChange([&] { ++changes; });
+        spin.setMaximum(100);
+        QCOMPARE(spin.maximum(), 100);
+        QCOMPARE(spin.value(), 100);
+        QCOMPARE(changes, 1);
+    }
+
+    // --- label ---
+
+    void labelGrowsWithItsCaptionButNotBelowItsLayoutSize() {
+        auto* widget = new QLabel("noname", m_parent.get());
+        QtLabel label(widget, QSize(0, 0), colors::Black);
+        const QString longName = QStringLiteral("v2012_09_15_17_25_46.txt");
+        label.setCaption(longName.toStdString());
+        QVERIFY(widget->width() >= widget->fontMetrics().horizontalAdvance(longName));
+
+        auto* sized = new QLabel("0 Гц", m_parent.get());
+        QtLabel minimum(sized, QSize(108, 23), colors::Red);
+        minimum.setCaption("1");
+        QCOMPARE(sized->size(), QSize(108, 23));
+    }
+
+    void labelColourIsSetAndResetToItsLayoutColour() {
+        auto* widget = new QLabel("Частотомер", m_parent.get());
+        QtLabel label(widget, QSize(0, 0), colors::Red);
+        QCOMPARE(label.fontColor(), colors::Red);
+        label.setFontColor(colors::Green);
+        QCOMPARE(label.fontColor(), colors::Green);
+        QCOMPARE(widget->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+        label.resetFontColor();
+        QCOMPARE(widget->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    }
+
+    // --- button ---
+
+    void buttonRaisesClickForTheUsersClickOnly() {
+        auto* widget = new QPushButton("NA", m_parent.get());
+        widget->setGeometry(10, 10, 30, 20);
+        widget->show();
+        QtButton button(widget);
+        int clicks = 0;
+        button.onClick([&] { ++clicks; });
+        button.setCaption(">");
+        QCOMPARE(clicks, 0);
+        QCOMPARE(button.caption(), std::string(">"));
+        QTest::mouseClick(widget, Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+    }
+
+    // --- timer ---
+
+    void timerIsPreciseAndFollowsEnabledAndInterval() {
+        QtTimer timer("BeepTimer", 1000, true);
+        QCOMPARE(timer.timer().timerType(), Qt::PreciseTimer);
+        QVERIFY(timer.timer().isActive());
+        timer.setInterval(200);
+        QCOMPARE(timer.interval(), 200);
+        QCOMPARE(timer.timer().interval(), 200);
+        timer.setEnabled(false);
+        QVERIFY(!timer.timer().isActive());
+        timer.setInterval(50);  // a disabled timer stays stopped
+        QVERIFY(!timer.timer().isActive());
+        timer.setEnabled(true);
+        QVERIFY(timer.timer().isActive());
+    }
+
+    // An interval of 0 would fire at every pass of the event loop; it stops the ticks instead.
+    void timerWithoutIntervalDoesNotTick() {
+        QtTimer timer("QXLogger_MainTimer", 0, true);
+        QVERIFY(timer.enabled());
+        QVERIFY(!timer.timer().isActive());
+        timer.setInterval(10);
+        QVERIFY(timer.timer().isActive());
+    }
+
+    void timerTickRaisesTheHandler() {
+        QtTimer timer("QXLogger_MainTimer", 10, true);
+        int ticks = 0;
+        timer.onTimer([&] { ++ticks; });
+        QTRY_VERIFY(ticks >= 2);
+    }
+
+  private:
+    std::unique_ptr<QWidget> m_parent;
+};
+
+QTEST_MAIN(AdaptersTest)
+#include "adapters_test.moc"

@@ -1,0 +1,107 @@
+// The application object: an exception escaping a handler is shown and the loop goes on; the
+// run helper ends when the main window closes and always returns 0.
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/window/ostrel.h"
+#include "app/window/qt_controls.h"
+#include "app/window/vantrel_application.h"
+#include "null_hid_controller.h"
+
+namespace {
+
+class RecordingDisplay : public vantrel::ErrorDisplay {
+  public:
+    void showError(const std::string& message) override { messages.push_back(message); }
+    std::vector<std::string> messages;
+};
+
+VantrelApplication& app() {
+    return *qobject_cast<VantrelApplication*>(QCoreApplication::instance());
+}
+
+}  // namespace
+
+class ApplicationTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        m_display = RecordingDisplay{};
+        app().setErrorDisplay(&m_display);
+    }
+    void cleanup() { app().setErrorDisplay(nullptr); }
+
+    // A control's handler that throws (as the register panel's number conversion does) shows
+    // the message; the next click runs the handler again.
+    void exceptionFromAControlHandlerIsShownAndTheLoopGoesOn() {
+        QWidget parent;
+        parent.resize(200, 100);
+        auto* widget = new QPushButton("Calibr.", &parent);
+        widget->setGeometry(10, 10, 50, 20);
+        parent.show();
+        vantrel::qt::QtButton button(widget);
+        int runs = 0;
+        button.onClick([&] {
+            ++runs;
+            throw std::invalid_argument("'12x' is not a valid integer value");
+        });
+        QTest::mouseClick(widget, Qt::LeftButton);
+        QTest::mouseClick(widget, Qt::LeftButton);
+        QCOMPARE(runs, 2);
+        QCOMPARE(m_display.messages,
+                 (std::vector<std::string>{"'12x' is not a valid integer value",
+                                           "'12x' is not a valid integer value"}));
+    }
+
+    // Any other event whose handler throws: shown by the application's delivery of events; an
+    // exception that is not a std::exception shows an empty message.
+    void exceptionFromAnEventIsShownAndTheLoopGoesOn() {
+        bool later = false;
+        QTimer::singleShot(0, [] { throw std::runtime_error("boom"); });
+        QTimer::singleShot(0, [] { throw 42; });
+        QTimer::singleShot(0, [&] { later = true; });
+        QTRY_VERIFY(later);
+        QCOMPARE(m_display.messages, (std::vector<std::string>{"boom", ""}));
+    }
+
+    void runEndsWhenTheMainWindowClosesAndReturnsZero() {
+        NullHidController hid;
+        QWidget other;  // another open window (a demo's bench) does not keep the run going
+        other.show();
+        QPointer<TOstrel> seen;
+        const int code = runVantrel(app(), [&] {
+            auto window = std::make_unique<TOstrel>(hid);
+            seen = window.get();
+            QTimer::singleShot(0, window.get(), &QWidget::close);
+            return window;
+        });
+        QCOMPARE(code, 0);
+        QVERIFY(seen.isNull());  // destroyed (and FormDestroy run) before the run returned
+        QVERIFY(m_display.messages.empty());
+    }
+
+    void failedStartIsShownAndReturnsZero() {
+        const int code = runVantrel(app(), []() -> std::unique_ptr<QWidget> {
+            throw std::runtime_error("no window today");
+        });
+        QCOMPARE(code, 0);
+        QCOMPARE(m_display.messages, (std::vector<std::string>{"no window today"}));
+    }
+
+  private:
+    RecordingDisplay m_display;
+};
+
+int main(int argc, char** argv) {
+    VantrelApplication application(argc, argv);
+    ApplicationTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "application_test.moc"
