@@ -1,6 +1,18 @@
 // The frequency meter's behaviour on the window's controls: measuring tick, strip chart,
 // calibration and the intermediate frequency.
+//
+// Measurement answer, read into FreqMeter_MeasureFrame:
+//   byte 0  1 for a measurement answer       byte 2  bit 0: the state bit
+//   byte 1  sequence number (not examined)    byte 3..6  raw count, signed 32-bit, LSB first
+//   byte 7  checksum
+// Coefficient exchanges, one byte per frame at addresses 16..19 (LSB of the float at 16):
+//   command 5 (read) in FreqMeter_CalibReadFrame: 5, seq, address low, high, 0, bytes 5 and 6
+//     left from the last answer read into it, checksum; the answer's byte 4 is the byte read.
+//   command 6 (write) in FreqMeter_CalibWriteFrame: 6, seq, address low, high, the byte,
+//     0, 0, checksum; no answer is read.
 #pragma once
+
+#include <cstdint>
 
 #include "controls/controls.h"
 #include "controls/window_controls.h"
@@ -11,6 +23,10 @@
 namespace vantrel {
 
 struct FreqMeterState {
+    // The uncalibrated reading in hertz of the last accepted measurement answer.
+    std::int32_t FreqMeter_RawCount = 0;
+    // Within 0.75..1.25 once read from a meter, else exactly 1.0.
+    float FreqMeter_Coefficient = 1.0f;
     CommandFrame FreqMeter_MeasureFrame{};
     CommandFrame FreqMeter_CalibReadFrame{};
     CommandFrame FreqMeter_CalibWriteFrame{};
@@ -23,14 +39,20 @@ class FreqMeter {
 
     FreqMeterState& state() { return m_state; }
 
+    // One polling tick: read the answer; a measurement is shown, plotted and recorded, anything
+    // else is answered with a measurement request.
     void QXFrequencyMeter_TimerTimer();
+    // The polling period follows the spin box, kept within the box's range.
     void Freq_Period_JvSpinEditChange();
     void AnalisatorChartDblClick();
+    // Calibrates against the reference frequency from the last uncalibrated reading.
     void QXFrequencyMeter_CalibrateButtonClick();
+    // Red text while the edit's text is not a whole number.
     void QXFrequencyMeter_CalibrateEditChange();
     void QXFrequencyMeter_PromEditChange();
 
-    // Reads the calibration coefficient from the attached meter.
+    // Reads the calibration coefficient from the attached meter; an invalid or incomplete one
+    // gives 1.0.
     void FreqMeter_ReadCoefficient();
 
   private:
