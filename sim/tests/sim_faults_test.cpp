@@ -8,6 +8,13 @@
 #include "sim/sim_bench.h"
 #include "sim/tests/sim_test_support.h"
 
+namespace vantrel {
+// How a test name shows the model it runs on.
+static void PrintTo(InstrumentKind kind, std::ostream* os) {
+    *os << productNames(kind).current;
+}
+}  // namespace vantrel
+
 namespace vantrel::sim {
 namespace {
 
