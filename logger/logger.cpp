@@ -1,5 +1,14 @@
 #include "logger/logger.h"
 
+#include <string>
+
+#include "controls/services.h"
+#include "logger/logger_alarms.h"
+#include "logger/logger_decode.h"
+#include "logger/logger_filter.h"
+#include "logger/logger_oscilloscope.h"
+#include "logger/logger_samples.h"
+
 namespace vantrel {
 
 Logger::Logger(Link& link, const WindowControls& controls, const WindowServices& services,
@@ -9,18 +18,67 @@ Logger::Logger(Link& link, const WindowControls& controls, const WindowServices&
       m_services(services),
       m_record(session, *services.clock, *services.locale) {}
 
-void Logger::FormCreate() {}
-void Logger::QXLogger_MainTimerTimer() {}
-void Logger::QXLogger_ValueTimerTimer() {}
-void Logger::QXLogger_OSCDblClick() {}
-void Logger::CheckBox_ControlClick(const Control* /*sender*/) {}
-void Logger::Logger_Period_JvSpinEditChange(const Control* /*sender*/) {}
-void Logger::QXLogger_CalibrButtonClick() {}
-void Logger::QXLogger_CalibrateEditChange() {}
-void Logger::QXLogger_LevelEdit_Change(const Control* /*sender*/) {}
-void Logger::Logger_Signal1_TypeClick() {}
-void Logger::Logger_Signal2_TypeClick() {}
-void Logger::BeepTimerTimer() {}
-void Logger::Logger_ReadCoefficients() {}
+void Logger::FormCreate() {
+    m_state.Logger_FilterLength = FilterLengthFor(m_c.FiltrN->value(), kFilterStartLength);
+    m_state.Logger_FilterRing_CH1.fill(0.0f);
+    m_state.Logger_FilterRing_CH2.fill(0.0f);
+    QXLogger_LevelEdit_Change(m_c.QXLogger_LevelEdit_CH1);
+    QXLogger_LevelEdit_Change(m_c.QXLogger_LevelEdit_CH2);
+}
+
+void Logger::QXLogger_MainTimerTimer() {
+    LoggerState& s = m_state;
+    if (!m_link.IsAttached(InstrumentKind::Logger)) {
+        return;
+    }
+    if (!m_link.ReadFrame(InstrumentKind::Logger, s.Logger_MeasureFrame)) {
+        return;
+    }
+    if (!CheckAnswer(s.Logger_MeasureFrame) || s.Logger_MeasureFrame[0] != command::Measure) {
+        // Usually the answer to another command: ask for measurements again.
+        m_link.RequestMeasurement(InstrumentKind::Logger, s.Logger_MeasureFrame);
+        return;
+    }
+    // The click handlers the mirroring runs send from their own buffer, but keep the answer
+    // as read whatever they do.
+    const CommandFrame answer = s.Logger_MeasureFrame;
+    const std::uint8_t status = answer[2];
+
+    m_c.QXLogger_CSR->setCaption("CSR = " + std::to_string(s.Logger_ModeByte));
+    mirrorStatus(status);
+    m_record.writeTimeStamp();
+
+    if (CarriesSamples(status)) {
+        const LoggerMode mode = LoggerModeOf(status);
+        SweepCheck(*m_c.QXLogger_OSC);
+        StoreSamples(s, mode, DecodeLoggerData(answer));
+        Logger_FilterStep();
+        RenewReadoutTexts(s, mode, m_services.locale->decimalSeparator());
+        AppendSamples(*m_c.QXLogger_OSC, s);
+        m_record.formValues(answer, s.Logger_Coefficient_CH1, s.Logger_Coefficient_CH2);
+        // An input that the mode does not measure carries a made-up 0 V: it raises no alarm.
+        if (MeasuresInput(mode, 1)) {
+            DetectCrossings(m_c.Logger_Signal1_Type->caption(), AlarmInputOf(s, 1));
+        }
+        if (MeasuresInput(mode, 2)) {
+            DetectCrossings(m_c.Logger_Signal2_Type->caption(), AlarmInputOf(s, 2));
+        }
+    }
+    m_record.writeRestAndLineEnd();
+}
+
+void Logger::Logger_FilterStep() {
+    m_state.Logger_FilterLength = FilterLengthFor(m_c.FiltrN->value(), m_state.Logger_FilterLength);
+    FilterStep(m_state, m_state.Logger_FilterLength, m_c.FiltrMinMax->checked());
+}
+
+void Logger::QXLogger_ValueTimerTimer() {
+    m_c.QXLogger_VCH1->setCaption(m_state.Logger_ReadoutText_CH1);
+    m_c.QXLogger_VCH2->setCaption(m_state.Logger_ReadoutText_CH2);
+}
+
+void Logger::QXLogger_OSCDblClick() {
+    ClearTraces(*m_c.QXLogger_OSC);
+}
 
 }  // namespace vantrel

@@ -1,6 +1,15 @@
 // The logger's behaviour on the window's controls: acquisition tick, readout display,
-// oscilloscope, modes, calibration, level markers and alarms.
+// oscilloscope, modes, calibration, level markers and alarms. Every handler runs on the
+// user-interface thread, one at a time; a check-box change made by a handler raises that box's
+// click handler at once, inside the handler that made it.
+//
+// The handlers live in several files, one concern each: logger.cpp (window creation, the tick,
+// readout display, oscilloscope double click), logger_modes.cpp (mode boxes and polling
+// period), logger_calibration_handlers.cpp (coefficients and the reference edit),
+// logger_levels.cpp (level edits, alarm types, beep tick).
 #pragma once
+
+#include <cstdint>
 
 #include "controls/controls.h"
 #include "controls/window_controls.h"
@@ -17,26 +26,47 @@ class Logger {
            RecordSession& session);
 
     LoggerState& state() { return m_state; }
+    const LoggerState& state() const { return m_state; }
 
-    // The logger's part of the window's creation: the filter length and rings, both level edits.
+    // The logger's part of the window's creation: the filter length from FiltrN and empty
+    // rings, then both level edits applied (input 1 first), which draws the markers.
     void FormCreate();
 
+    // One acquisition tick: read the answer; a measurement answer is shown, mirrored into the
+    // mode boxes, decoded, filtered, drawn, checked against the levels and recorded; anything
+    // else is answered with a measurement request.
     void QXLogger_MainTimerTimer();
+    // Shows the two voltmeter texts (every 500 ms).
     void QXLogger_ValueTimerTimer();
+    // Clears both traces; the markers stay.
     void QXLogger_OSCDblClick();
+
+    // A mode box (or FiltrMinMax) changed: one bit of the mode byte and the mode command.
     void CheckBox_ControlClick(const Control* sender);
+    // FiltrN or the period spin box changed: the polling interval follows the period box.
     void Logger_Period_JvSpinEditChange(const Control* sender);
+
+    // One step of the averaging filter with the current FiltrN and FiltrMinMax.
+    void Logger_FilterStep();
+
+    // Reads both calibration coefficients from the attached logger.
+    void Logger_ReadCoefficients();
     void QXLogger_CalibrButtonClick();
     void QXLogger_CalibrateEditChange();
+
     void QXLogger_LevelEdit_Change(const Control* sender);
     void Logger_Signal1_TypeClick();
     void Logger_Signal2_TypeClick();
     void BeepTimerTimer();
 
-    // Reads both calibration coefficients from the attached logger.
-    void Logger_ReadCoefficients();
-
   private:
+    // Sets the five mode boxes from the answer's status byte; each change runs its click.
+    void mirrorStatus(std::uint8_t status);
+    // Sends the mode command carrying the current mode byte.
+    void sendMode();
+    // Writes one coefficient, byte by byte from address `address`; stops at a failed write.
+    void writeCoefficient(std::uint8_t address, float k);
+
     Link& m_link;
     WindowControls m_c;
     WindowServices m_services;
