@@ -48,11 +48,14 @@ EmulatorProcess::~EmulatorProcess() {
     close(m_out);
 }
 
-void EmulatorProcess::command(const std::string& line) {
+std::size_t EmulatorProcess::command(const std::string& line) {
+    readAvailable();
+    const std::size_t next = m_lines.size();
     const std::string text = line + "\n";
     if (write(m_in, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
         std::fprintf(stderr, "guest: writing to the emulator failed\n");
     }
+    return next;
 }
 
 void EmulatorProcess::readAvailable() {
@@ -71,9 +74,9 @@ void EmulatorProcess::readAvailable() {
     }
 }
 
-bool EmulatorProcess::waitForLine(const std::string& line, int timeoutMs) {
+bool EmulatorProcess::waitForLine(const std::string& line, std::size_t from, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::size_t checked = 0;
+    std::size_t checked = from;
     for (;;) {
         readAvailable();
         for (; checked < m_lines.size(); ++checked) {

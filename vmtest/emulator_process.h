@@ -18,11 +18,13 @@ class EmulatorProcess : public QObject {
     explicit EmulatorProcess(const std::string& program);
     ~EmulatorProcess() override;
 
-    void command(const std::string& line);
+    // Sends one command; returns the index its answer lines will start at in lines().
+    std::size_t command(const std::string& line);
     // Reads what has arrived without waiting.
     void readAvailable();
-    // Waits (without running the event loop) until `line` has been read, at most `timeoutMs`.
-    bool waitForLine(const std::string& line, int timeoutMs);
+    // Waits (without running the event loop) until `line` has been read at index `from` or
+    // later, at most `timeoutMs`.
+    bool waitForLine(const std::string& line, std::size_t from, int timeoutMs);
 
     const std::vector<std::string>& lines() const { return m_lines; }
     // The bytes of every "NAME WHAT HEX" line so far, in order.

@@ -127,12 +127,12 @@ class GuestTest {
     static bool Red(vantrel::Label* label) { return label->fontColor() == vantrel::colors::Red; }
 
     bool plug(const std::string& name, const std::string& kind, const std::string& option = "") {
-        m_emulator.command("plug " + name + " " + kind + " " + option);
-        return m_emulator.waitForLine(name + " plugged", kLineMs);
+        const std::size_t from = m_emulator.command("plug " + name + " " + kind + " " + option);
+        return m_emulator.waitForLine(name + " plugged", from, kLineMs);
     }
     bool unplug(const std::string& name) {
-        m_emulator.command("unplug " + name);
-        return m_emulator.waitForLine(name + " unplugged", kLineMs);
+        const std::size_t from = m_emulator.command("unplug " + name);
+        return m_emulator.waitForLine(name + " unplugged", from, kLineMs);
     }
     // Waits for the next arrival after `before` arrivals; null when none came in time.
     std::shared_ptr<TapDevice> nextArrival(std::size_t before) {
@@ -330,8 +330,11 @@ class GuestTest {
         HidFeatureReport report{};
         const bool got = m_logger->getFeatureReport(report);
         const int result = real ? real->lastGetResult() : 0;
+        const std::string getError = real ? real->lastError() : "";
         const bool sent = m_logger->sendFeatureReport(HidFeatureReport{});
-        Note("transfers on the vanished node: get returned " + std::to_string(result));
+        Note("transfers on the vanished node: get returned " + std::to_string(result) + " (\"" +
+             getError + "\"), send " + (sent ? "true" : "false") + " (\"" +
+             (real ? real->lastError() : "") + "\")");
         Check(!got && !sent && real && real->channelOpen(),
               "get and send through the open channel of a vanished node are false");
         Check(waitRemoval(m_logger) && Red(c().QXLogger_Label),
@@ -356,8 +359,9 @@ class GuestTest {
         PumpFor(300);
         HidapiDevice* real = Real(s);
         Note("an 8-byte answer: get returned " + std::to_string(real ? real->lastGetResult() : 0) +
-             ", " + std::to_string(s->failedGets) + " gets failed, " +
-             std::to_string(s->received.size()) + " succeeded");
+             " (\"" + (real ? real->lastError() : "") + "\")" + ", " +
+             std::to_string(s->failedGets) + " gets failed, " + std::to_string(s->received.size()) +
+             " succeeded");
         Check(real && real->lastGetResult() == 8 && s->received.empty() && s->failedGets > 0,
               "a get answered with 8 bytes is false");
         Check(unplug("S0") && waitRemoval(s) && Red(c().QXLogger_Label), "S0 unplugged, label red");

@@ -76,6 +76,14 @@ void HidapiDevice::closeChannel() {
     }
 }
 
+std::string HidapiDevice::lastError() const {
+    if (m_handle == nullptr) {
+        return {};
+    }
+    const wchar_t* text = hid_error(m_handle);
+    return text != nullptr ? WideToUtf8(text) : std::string();
+}
+
 bool HidapiDevice::sendFeatureReport(const HidFeatureReport& report) {
     if (m_handle == nullptr) {
         return false;

@@ -65,8 +65,10 @@ class HidapiDevice final : public HidDevice {
     bool getFeatureReport(HidFeatureReport& report) override;
 
     const HidNodeInfo& info() const { return m_info; }
-    // The count hidapi returned for the last get (-1 on error); for diagnostics and tests.
+    // The count hidapi returned for the last get (-1 on error), and hidapi's text of the last
+    // error on the open channel (empty when closed or none); for diagnostics and tests.
     int lastGetResult() const { return m_lastGetResult; }
+    std::string lastError() const;
 
   private:
     const DeviceStrings& strings();
