@@ -49,7 +49,7 @@ struct TOstrel::Parts {
     QtClock clock;
     CanberraBeeper beeper;
     QtLocale locale;
-    MessageBoxErrorDisplay errors;
+    StandardErrorDisplay errors;
 
     std::vector<std::unique_ptr<Control>> adapters;
     std::map<std::string, Control*, std::less<>> byName;
@@ -57,8 +57,6 @@ struct TOstrel::Parts {
     WindowControls controls;
     WindowServices services;
     std::unique_ptr<Program> program;
-
-    explicit Parts(QWidget* window) : errors(window) {}
 
     void add(std::string_view name, std::unique_ptr<Control> adapter) {
         byName.emplace(std::string(name), adapter.get());
@@ -260,7 +258,7 @@ void TOstrel::Parts::bindControls() {
 }
 
 TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent)
-    : QWidget(parent), m_parts(std::make_unique<Parts>(this)), m_hid(hid) {
+    : QWidget(parent), m_parts(std::make_unique<Parts>()), m_hid(hid) {
     const WindowSpec& spec = mainWindowSpec();
     installFontSubstitutes();
 

@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include "app/window/vantrel_application.h"
+
 namespace vantrel::qt {
 
 LocalDate QtClock::currentDate() {
@@ -50,8 +52,13 @@ char QtLocale::decimalSeparator() const {
 }
 
 void MessageBoxErrorDisplay::showError(const std::string& message) {
-    QMessageBox::critical(m_parent, QApplication::applicationDisplayName(),
+    QWidget* parent = m_parent != nullptr ? m_parent : QApplication::activeWindow();
+    QMessageBox::critical(parent, QApplication::applicationDisplayName(),
                           QString::fromStdString(message));
+}
+
+void StandardErrorDisplay::showError(const std::string& message) {
+    VantrelApplication::showStandardError(message);
 }
 
 }  // namespace vantrel::qt

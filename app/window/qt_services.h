@@ -37,8 +37,8 @@ class QtLocale : public Locale {
     char decimalSeparator() const override;
 };
 
-// A modal critical message box with the message, as the application's standard display of an
-// error; the event loop goes on once the user has closed it.
+// A modal critical message box with the message, over the parent (or the active window); the
+// event loop goes on once the user has closed it.
 class MessageBoxErrorDisplay : public ErrorDisplay {
   public:
     explicit MessageBoxErrorDisplay(QWidget* parent = nullptr) : m_parent(parent) {}
@@ -46,6 +46,13 @@ class MessageBoxErrorDisplay : public ErrorDisplay {
 
   private:
     QWidget* m_parent;
+};
+
+// The application's standard error display (VantrelApplication::showStandardError), the one
+// that also shows an exception escaping a handler.
+class StandardErrorDisplay : public ErrorDisplay {
+  public:
+    void showError(const std::string& message) override;
 };
 
 }  // namespace vantrel::qt

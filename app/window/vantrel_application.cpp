@@ -46,11 +46,14 @@ bool VantrelApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void VantrelApplication::showException(const std::exception_ptr& exception) {
-    const std::string message = messageOf(exception);
+    showStandardError(messageOf(exception));
+}
+
+void VantrelApplication::showStandardError(const std::string& message) {
     if (auto* app = qobject_cast<VantrelApplication*>(QCoreApplication::instance())) {
         app->showError(message);
     } else {
-        qCritical("exception escaped an event handler: %s", message.c_str());
+        vantrel::qt::MessageBoxErrorDisplay().showError(message);
     }
 }
 

@@ -32,11 +32,14 @@ class VantrelApplication : public QApplication {
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Shows an error as the application's standard display does.
+    // Shows an error with this application's display.
     void showError(const std::string& message);
-    // Shows a caught exception with the display of the running VantrelApplication: the message
-    // of a std::exception, an empty message for any other. Without a VantrelApplication (a test
-    // on a plain QApplication) it is written to the Qt log instead.
+    // The application's standard display of an error, for every part of the program: the
+    // display of the running VantrelApplication, or a message box where the application object
+    // is a plain QApplication.
+    static void showStandardError(const std::string& message);
+    // Shows a caught exception with the standard display: the message of a std::exception, an
+    // empty message for any other.
     static void showException(const std::exception_ptr& exception);
     // Replaces the display (tests); nullptr restores the message box. Not owned.
     void setErrorDisplay(vantrel::ErrorDisplay* display);

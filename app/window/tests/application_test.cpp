@@ -1,5 +1,6 @@
 // The application object: an exception escaping a handler is shown and the loop goes on; the
 // run helper ends when the main window closes and always returns 0.
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include "app/window/ostrel.h"
 #include "app/window/qt_controls.h"
 #include "app/window/vantrel_application.h"
+#include "link/fake_hid_device.h"
 #include "null_hid_controller.h"
 
 namespace {
@@ -69,6 +71,21 @@ class ApplicationTest : public QObject {
         QTimer::singleShot(0, [&] { later = true; });
         QTRY_VERIFY(later);
         QCOMPARE(m_display.messages, (std::vector<std::string>{"boom", ""}));
+    }
+
+    // The program's own error message (the hidden register panel's number conversion) goes to
+    // the same display as an escaped exception.
+    void programErrorIsShownOnTheApplicationsDisplay() {
+        NullHidController hid;
+        TOstrel window(hid);
+        auto generator = std::make_shared<vantrel::FakeHidDevice>(
+            "Vantrel Instruments",
+            vantrel::productNames(vantrel::InstrumentKind::Generator).current);
+        hid.arrival(generator);
+        QCOMPARE(window.controls().QXGenerator_Label->fontColor(), vantrel::colors::Green);
+        window.findChild<QLineEdit*>("AddrEdit")->setText("12x");
+        QCOMPARE(m_display.messages.size(), std::size_t{1});
+        QVERIFY(m_display.messages[0].find("'12x'") != std::string::npos);
     }
 
     void runEndsWhenTheMainWindowClosesAndReturnsZero() {
