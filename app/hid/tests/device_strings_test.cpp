@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/hid/hidapi_controller.h"
 
 namespace vantrel::hid {
@@ -12,6 +14,10 @@ struct HidIdCase {
     bool valid;
     HidIds ids;
 };
+
+void PrintTo(const HidIdCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class ParseHidIdTest : public testing::TestWithParam<HidIdCase> {};
 
@@ -43,6 +49,10 @@ struct NameCase {
     const char* product;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << '"' << c.hidName << '"';
+}
+
 class StringsFromHidNameTest : public testing::TestWithParam<NameCase> {};
 
 TEST_P(StringsFromHidNameTest, SplitsAtTheLastSpaceAsTheUsbDriverJoins) {
@@ -64,6 +74,13 @@ struct WideCase {
     std::wstring wide;
     std::string utf8;
 };
+
+void PrintTo(const WideCase& c, std::ostream* os) {
+    *os << (c.wide.empty() ? "empty" : "U+") << std::hex;
+    for (std::size_t i = 0; i < c.wide.size(); ++i) {
+        *os << (i != 0 ? "_" : "") << static_cast<std::uint32_t>(c.wide[i]);
+    }
+}
 
 class WideToUtf8Test : public testing::TestWithParam<WideCase> {};
 

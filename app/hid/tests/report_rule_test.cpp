@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace vantrel::hid {
 namespace {
 
@@ -10,6 +12,10 @@ struct GetCase {
     std::uint8_t reportIdByte;
     bool received;
 };
+
+void PrintTo(const GetCase& c, std::ostream* os) {
+    *os << "returned " << c.returned << ", byte 0 = " << int{c.reportIdByte};
+}
 
 class FeatureReportReceivedTest : public testing::TestWithParam<GetCase> {};
 
