@@ -60,7 +60,7 @@ void RecordSession::StartStopClick() {
     }
 }
 
-bool RecordSession::createFile(std::string& name) {
+bool RecordSession::createFile(const std::string& name) {
     m_fd = createNewFile(m_directory + name);
     if (m_fd < 0) {
         return false;

@@ -67,7 +67,7 @@ class RecordSession {
     bool endLine();
 
   private:
-    bool createFile(std::string& name);
+    bool createFile(const std::string& name);
     void writeFailed();
     // Removes the part of an unfinished or failed line that reached the file. False if the file
     // could not be brought back to a line boundary.
