@@ -7,28 +7,34 @@ namespace vantrel {
 
 namespace {
 
-float average(const std::array<float, kFilterRingSize>& ring, int n, bool excludeMinMax) {
-    int m = 0;
-    for (int i = 1; i < n; ++i) {
-        if (ring[static_cast<std::size_t>(i)] <= ring[static_cast<std::size_t>(m)]) {
+using Ring = std::array<float, kFilterRingSize>;
+
+// m: the smallest of positions 0..n-1, M: the largest of the others, the highest position
+// winning ties for both. One pass finds the smallest and the largest position; they coincide
+// only when all n values are equal, and then m = n - 1 and M = n - 2.
+struct Extremes {
+    std::size_t m, M;
+};
+Extremes extremes(const Ring& ring, std::size_t n) {
+    std::size_t m = 0;
+    std::size_t big = 0;
+    float low = ring[0];
+    float high = ring[0];
+    for (std::size_t i = 1; i < n; ++i) {
+        const float v = ring[i];
+        if (v <= low) {
             m = i;
+            low = v;
+        }
+        if (v >= high) {
+            big = i;
+            high = v;
         }
     }
-    int M = m == 0 ? 1 : 0;
-    for (int i = M + 1; i < n; ++i) {
-        if (i != m && ring[static_cast<std::size_t>(i)] >= ring[static_cast<std::size_t>(M)]) {
-            M = i;
-        }
+    if (big == m) {
+        return {n - 1, n - 2};
     }
-    float sum = 0.0f;
-    for (int i = 0; i < n; ++i) {
-        if (excludeMinMax && (i == m || i == M)) {
-            continue;
-        }
-        sum = static_cast<float>(double{sum} + double{ring[static_cast<std::size_t>(i)]});
-    }
-    const int count = excludeMinMax ? n - 2 : n;
-    return static_cast<float>(double{sum} / count);
+    return {m, big};
 }
 
 }  // namespace
@@ -40,16 +46,38 @@ int FilterLengthFor(int requested, int current) {
     return current;
 }
 
-void FilterStep(LoggerState& s, int n, bool excludeMinMax) {
-    n = std::clamp(n, kFilterMinLength, kFilterRingSize);
+void FilterStep(LoggerState& s, int length, bool excludeMinMax) {
+    const auto n = static_cast<std::size_t>(std::clamp(length, kFilterMinLength, kFilterRingSize));
     if (s.Logger_FilterIndex >= n) {
         s.Logger_FilterIndex = 0;
     }
-    const std::size_t at = s.Logger_FilterIndex;
-    s.Logger_FilterRing_CH1[at] = s.Logger_RawSample_CH1;
-    s.Logger_FilterRing_CH2[at] = s.Logger_RawSample_CH2;
-    s.Logger_Average_CH1 = average(s.Logger_FilterRing_CH1, n, excludeMinMax);
-    s.Logger_Average_CH2 = average(s.Logger_FilterRing_CH2, n, excludeMinMax);
+    const Ring& ring1 = s.Logger_FilterRing_CH1;
+    const Ring& ring2 = s.Logger_FilterRing_CH2;
+    s.Logger_FilterRing_CH1[s.Logger_FilterIndex] = s.Logger_RawSample_CH1;
+    s.Logger_FilterRing_CH2[s.Logger_FilterIndex] = s.Logger_RawSample_CH2;
+
+    // Positions nobody can be: with the exclusion off every position counts.
+    Extremes x1{n, n};
+    Extremes x2{n, n};
+    if (excludeMinMax) {
+        x1 = extremes(ring1, n);
+        x2 = extremes(ring2, n);
+    }
+    // Both sums in one loop, each in ascending position order and in float, so that every
+    // addition is rounded to a float.
+    float sum1 = 0.0f;
+    float sum2 = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i != x1.m && i != x1.M) {
+            sum1 += ring1[i];
+        }
+        if (i != x2.m && i != x2.M) {
+            sum2 += ring2[i];
+        }
+    }
+    const double count = static_cast<double>(excludeMinMax ? n - 2 : n);
+    s.Logger_Average_CH1 = static_cast<float>(double{sum1} / count);
+    s.Logger_Average_CH2 = static_cast<float>(double{sum2} / count);
     ++s.Logger_FilterIndex;
 }
 

@@ -11,7 +11,7 @@ namespace vantrel {
 // (a number the user is still typing) the length in use so far.
 int FilterLengthFor(int requested, int current);
 
-// One step with length n (3..100; anything else is clamped into that range):
+// One step with length n = `length` (3..100; anything else is clamped into that range):
 // 1. a Logger_FilterIndex at or beyond n starts again at 0;
 // 2. Logger_RawSample_CH1/CH2 go to that position of their rings;
 // 3. per ring: m = the smallest of positions 0..n-1 and M = the largest of the others, the
@@ -19,6 +19,6 @@ int FilterLengthFor(int requested, int current);
 //    m and M when excludeMinMax), added in ascending order with a float rounding after each
 //    addition, divided by n (n - 2 without m and M) and rounded to a float;
 // 4. the index moves on by one.
-void FilterStep(LoggerState& s, int n, bool excludeMinMax);
+void FilterStep(LoggerState& s, int length, bool excludeMinMax);
 
 }  // namespace vantrel

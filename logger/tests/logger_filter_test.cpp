@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 namespace vantrel {
@@ -18,6 +20,9 @@ struct FilterCase {
     float sample;
     float average;
 };
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class FilterCases : public ::testing::TestWithParam<FilterCase> {};
 
@@ -56,6 +61,15 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    1.0f,
                    static_cast<float>(16777216.0 / 3)},
+        // 1 + 2^24 + 1.5 gives 2^24 + 2, 2^24 + 1.5 + 1 gives 2^24 + 4: which of the two equal
+        // minima (maxima in ring 2) is left out shows in the sum.
+        FilterCase{"ties: the highest position is left out",
+                   5,
+                   true,
+                   {1, 16777216, 1.5f, 1, 0},
+                   4,
+                   33554432.0f,
+                   static_cast<float>((16777216.0 + 2) / 3)},
         FilterCase{"the index at N starts again at 0", 3, false, {0, 6, 6}, 3, 6.0f, 6.0f},
         FilterCase{"all 100 positions", 100, true, std::vector<float>(100, 1.0f), 99, 1.0f, 1.0f}));
 

@@ -1,6 +1,8 @@
 // The acquisition tick on the whole program: fake window, scripted logger.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <string>
 
@@ -16,6 +18,9 @@ struct DecodeCase {
     const char* text1;  // once the filter holds only this answer's samples
     const char* text2;
 };
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.mode;
+}
 
 class DecodingTable : public ::testing::TestWithParam<DecodeCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -14,6 +16,9 @@ struct FormatCase {
     int P, D;
     const char* comma;  // the expected text with ',' as separator
 };
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.x << " P=" << c.P << " D=" << c.D;
+}
 
 class FormatFixedCases : public ::testing::TestWithParam<FormatCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <optional>
 #include <string>
@@ -14,6 +16,9 @@ struct ParseCase {
     char separator;
     std::optional<float> expected;
 };
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << '"' << c.text << "\" with '" << c.separator << "'";
+}
 
 class ParseFloatCases : public ::testing::TestWithParam<ParseCase> {};
 
