@@ -1,0 +1,53 @@
+#include "bench/load/baseline_run.h"
+
+#include <qcustomplot.h>
+
+#include <QWidget>
+#include <cmath>
+#include <numbers>
+
+#include "app/window/qt_chart.h"
+#include "app/window/qt_controls.h"
+#include "controls/window_layout.h"
+
+namespace vantrel::load {
+
+int runBaseline(const RunSettings& settings, int periodMs) {
+    const ControlSpec& osc = controlSpec("QXLogger_OSC");
+    QWidget window;
+    window.setFixedSize(osc.width, osc.height);
+    auto* plot = new QCustomPlot(&window);
+    plot->setGeometry(0, 0, osc.width, osc.height);
+    qt::setUpOscilloscope(*plot);
+    qt::QtChart chart(plot, qt::oscilloscopeSeries());
+    window.show();
+
+    std::uint64_t ticks = 0;
+    qt::QtTimer timer(QStringLiteral("BaselineTimer"), periodMs, true);
+    timer.onTimer([&chart, &ticks] {
+        // Signals of the logger's range, each series its own: a sine, a square and two slow
+        // ramps.
+        const double t = static_cast<double>(ticks) * 0.01;
+        const double values[kBaselineSeries] = {
+            3.0 + 2.0 * std::sin(2.0 * std::numbers::pi * 0.5 * t),
+            std::fmod(t, 5.0) < 2.5 ? 3.0 : 1.0,
+            std::fmod(t, 7.0),
+            7.0 - std::fmod(t, 7.0),
+        };
+        for (int i = 0; i < kBaselineSeries; ++i) {
+            ChartSeries& series = chart.series(i);
+            if (series.count() >= kBaselineSweepPoints) {
+                series.clear();
+            }
+            series.add(values[i]);
+        }
+        ++ticks;
+    });
+
+    const RunFigures figures =
+        measureRun(settings, [&ticks] { return std::vector<std::uint64_t>{ticks}; });
+    printFigures(figures, {});
+    return 0;
+}
+
+}  // namespace vantrel::load

@@ -1,0 +1,251 @@
+#include "bench/load/load_report.h"
+
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "bench/load/window_run.h"
+
+extern char** environ;
+
+namespace vantrel::load {
+
+namespace {
+
+constexpr double kSetRate = 1000.0 / kPollingPeriodMs;  // ticks per second of each timer
+constexpr double kRateTarget = 0.99;                    // of the set rate, at least
+constexpr double kCpuTarget = 1.3;                      // times the baseline's, at most
+constexpr double kMemoryTarget = 1.3;
+constexpr std::int64_t kSoakGrowthLimitKb = 1024;
+
+using Words = std::map<std::string, std::string>;
+
+// Runs this program again with the arguments and returns the words of its figures line, or
+// nothing when it failed or printed none. Its standard error passes through.
+std::optional<Words> runChild(const std::string& self, const std::vector<std::string>& args) {
+    int out[2];
+    if (::pipe(out) != 0) {
+        return std::nullopt;
+    }
+    std::vector<std::string> all{self};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        std::fprintf(stderr, "vantrel-load: cannot run %s\n", self.c_str());
+        return std::nullopt;
+    }
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0) {
+            output.append(buffer, static_cast<std::size_t>(n));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    ::close(out[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "vantrel-load: the %s run failed (status %d)\n", args[0].c_str(),
+                     status);
+        return std::nullopt;
+    }
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("figures ", 0) != 0) {
+            continue;
+        }
+        Words words;
+        std::istringstream in(line.substr(8));
+        for (std::string word; in >> word;) {
+            const std::size_t eq = word.find('=');
+            if (eq != std::string::npos) {
+                words[word.substr(0, eq)] = word.substr(eq + 1);
+            }
+        }
+        return words;
+    }
+    std::fprintf(stderr, "vantrel-load: the %s run printed no figures\n", args[0].c_str());
+    return std::nullopt;
+}
+
+double number(const Words& w, const std::string& key) {
+    const auto it = w.find(key);
+    return it == w.end() ? 0.0 : std::strtod(it->second.c_str(), nullptr);
+}
+
+std::vector<std::string> childArgs(const char* mode, const RunSettings& s, bool keepFiles) {
+    std::vector<std::string> args{mode, "--seconds", std::to_string(s.seconds), "--warmup",
+                                  std::to_string(s.warmup)};
+    if (keepFiles) {
+        args.emplace_back("--keep");
+    }
+    return args;
+}
+
+int availableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+void printSetting(const char* what, const RunSettings& s) {
+    std::printf(
+        "vantrel-load %s: %d s a run, the first %d s warm-up; logger and meter polled "
+        "every %d ms (%.0f ticks/s set); %u cores, %d available to this process\n",
+        what, s.seconds, s.warmup, kPollingPeriodMs, kSetRate, std::thread::hardware_concurrency(),
+        availableCores());
+}
+
+// The figures of one run as the reports show them.
+struct Shown {
+    double seconds;
+    double rate;          // ticks per second of the first (or only) timer
+    double cpuPerTickMs;  // per tick of the first timer
+    double cpuLoad;       // percent of one core
+    double peakMb;
+};
+
+Shown shown(const Words& w) {
+    Shown s{};
+    s.seconds = number(w, "seconds");
+    const double ticks = number(w, "ticks0");
+    const double cpu = number(w, "cpu");
+    s.rate = s.seconds > 0 ? ticks / s.seconds : 0;
+    s.cpuPerTickMs = ticks > 0 ? cpu / ticks * 1000.0 : 0;
+    s.cpuLoad = s.seconds > 0 ? cpu / s.seconds * 100.0 : 0;
+    s.peakMb = number(w, "peak_kb") / 1024.0;
+    return s;
+}
+
+struct LineCheck {
+    bool ok;
+    std::string text;
+};
+
+LineCheck recordLines(const Words& w) {
+    const auto one = [&w](const char* name, std::string& text) {
+        const std::string k(name);
+        const long long lines = static_cast<long long>(number(w, k + "_lines"));
+        const long long accepted = static_cast<long long>(number(w, k + "_accepted"));
+        const bool whole = number(w, k + "_file_whole") == 1;
+        const bool ok = whole && accepted > 0 && lines == accepted;
+        text += k + " " + std::to_string(lines) + " lines for " + std::to_string(accepted) +
+                " accepted answers" + (whole ? "" : " (file not whole CR LF lines)") +
+                (ok ? "" : " MISMATCH");
+        return ok;
+    };
+    LineCheck check{true, {}};
+    check.ok = one("logger", check.text);
+    check.text += ", ";
+    check.ok = one("meter", check.text) && check.ok;
+    return check;
+}
+
+const char* verdict(bool met) {
+    return met ? "met" : "MISSED";
+}
+
+}  // namespace
+
+int loadRun(const std::string& self, const RunSettings& settings, bool keepFiles) {
+    printSetting("load run", settings);
+    std::fflush(stdout);
+    const std::optional<Words> base = runChild(self, childArgs("--baseline", settings, false));
+    if (!base) {
+        return 2;
+    }
+    const std::optional<Words> win = runChild(self, childArgs("--window", settings, keepFiles));
+    if (!win) {
+        return 2;
+    }
+    const Shown b = shown(*base);
+    const Shown w = shown(*win);
+    const double meterRate = w.seconds > 0 ? number(*win, "ticks1") / w.seconds : 0;
+
+    std::printf("%-34s %-16s %-14s %-10s %s\n", "", "ticks/s", "cpu per tick", "cpu load",
+                "peak memory");
+    std::printf("%-34s %-16.1f %7.4f ms     %5.2f %%    %.1f MB\n",
+                "baseline (one chart, four series)", b.rate, b.cpuPerTickMs, b.cpuLoad, b.peakMb);
+    char rates[64];
+    std::snprintf(rates, sizeof rates, "%.1f, %.1f", w.rate, meterRate);
+    std::printf("%-34s %-16s %7.4f ms     %5.2f %%    %.1f MB\n", "window (logger, meter)", rates,
+                w.cpuPerTickMs, w.cpuLoad, w.peakMb);
+    std::printf(
+        "(cpu per tick of the window: one logger tick and one meter tick, both due "
+        "every %d ms)\n",
+        kPollingPeriodMs);
+    std::printf("record lines: %s\n", recordLines(*win).text.c_str());
+
+    const double rateRatio = std::min(w.rate, meterRate) / kSetRate;
+    const double cpuRatio = b.cpuPerTickMs > 0 ? w.cpuPerTickMs / b.cpuPerTickMs : 0;
+    const double memoryRatio = b.peakMb > 0 ? w.peakMb / b.peakMb : 0;
+    const bool rateMet = rateRatio >= kRateTarget;
+    const bool cpuMet = cpuRatio > 0 && cpuRatio <= kCpuTarget;
+    const bool memoryMet = memoryRatio > 0 && memoryRatio <= kMemoryTarget;
+    std::printf(
+        "targets: rate >= %.2f of the set rate %s; cpu <= %.1f x baseline %s; "
+        "memory <= %.1f x baseline %s\n",
+        kRateTarget, verdict(rateMet), kCpuTarget, verdict(cpuMet), kMemoryTarget,
+        verdict(memoryMet));
+    std::printf("ratios: rate %.3f cpu %.2f memory %.2f\n", rateRatio, cpuRatio, memoryRatio);
+    return rateMet && cpuMet && memoryMet ? 0 : 1;
+}
+
+int soakRun(const std::string& self, const RunSettings& settings, bool keepFiles) {
+    printSetting("soak", settings);
+    std::fflush(stdout);
+    const std::optional<Words> win = runChild(self, childArgs("--window", settings, keepFiles));
+    if (!win) {
+        return 2;
+    }
+    const Shown w = shown(*win);
+    const double meterRate = w.seconds > 0 ? number(*win, "ticks1") / w.seconds : 0;
+    const auto kb = [&win](const char* key) {
+        return static_cast<std::int64_t>(number(*win, key));
+    };
+    const std::int64_t growth = kb("rss_max_kb") - kb("rss_start_kb");
+    std::printf(
+        "window: %.1f logger and %.1f meter ticks/s, %.4f ms cpu per tick, %.2f %% cpu, "
+        "peak %.1f MB\n",
+        w.rate, meterRate, w.cpuPerTickMs, w.cpuLoad, w.peakMb);
+    std::printf(
+        "resident memory after the warm-up: %lld kB at the start, %lld kB at most, "
+        "%lld kB at the end (%d samples, one a second)\n",
+        static_cast<long long>(kb("rss_start_kb")), static_cast<long long>(kb("rss_max_kb")),
+        static_cast<long long>(kb("rss_end_kb")), static_cast<int>(number(*win, "rss_samples")));
+    const LineCheck lines = recordLines(*win);
+    const bool memoryMet = growth <= kSoakGrowthLimitKb;
+    std::printf("soak: memory growth %lld kB (at most %lld) %s; record lines: %s %s\n",
+                static_cast<long long>(growth), static_cast<long long>(kSoakGrowthLimitKb),
+                verdict(memoryMet), lines.text.c_str(), verdict(lines.ok));
+    return memoryMet && lines.ok ? 0 : 1;
+}
+
+}  // namespace vantrel::load

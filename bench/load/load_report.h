@@ -1,0 +1,22 @@
+// The parent side of vantrel-load: runs the baseline and the window one after the other as
+// child processes of this same program (so each one's CPU time and memory are its own and they
+// never compete for a core), reads their figures lines, prints the figures side by side and
+// checks the targets.
+#pragma once
+
+#include <string>
+
+#include "bench/load/measured_run.h"
+
+namespace vantrel::load {
+
+// The load run: achieved tick rate at least 99 % of the set rate, CPU per tick and peak memory
+// at most 1.3 times the baseline's. Prints the ratios as its last line. Returns 0 when every
+// target is met, 1 when one is missed, 2 when a run failed.
+int loadRun(const std::string& self, const RunSettings& settings, bool keepFiles);
+
+// The soak run of the window alone: after the warm-up, resident memory grows by no more than
+// 1 MB, and each record file holds exactly one CR LF line per accepted answer. Same exit codes.
+int soakRun(const std::string& self, const RunSettings& settings, bool keepFiles);
+
+}  // namespace vantrel::load

@@ -1,0 +1,147 @@
+// vantrel-load: the whole program under load against a bare baseline, and its soak run.
+//
+//   vantrel-load [--seconds N] [--warmup N] [--keep]
+//       The load run: a bare baseline (one chart fed every 10 ms), then the real window on the
+//       simulated bench, polling the logger and the meter every 10 ms and recording both, each
+//       for N seconds (default 20, the first 1 warm-up) in a child process of its own. Prints
+//       both runs' figures; the last line gives the ratios. Exit 0 when every target is met,
+//       1 when one is missed, 2 when a run failed.
+//   vantrel-load --soak [--seconds N] [--warmup N] [--keep]
+//       The window alone for N seconds (default 600, the first 30 warm-up): resident memory
+//       must not grow by more than 1 MB after the warm-up, and each record file must hold one
+//       line per accepted answer. Same exit codes.
+//   vantrel-load --baseline | --window [--seconds N] [--warmup N] [--keep]
+//       One run in this process, printing its figures line (what the two above run as their
+//       children).
+//
+// --keep leaves the record files in their temporary directory and names it. The Qt platform
+// is the offscreen one unless QT_QPA_PLATFORM says otherwise.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/window/vantrel_application.h"
+#include "bench/load/baseline_run.h"
+#include "bench/load/load_report.h"
+#include "bench/load/window_run.h"
+
+namespace {
+
+using vantrel::load::RunSettings;
+
+enum class Mode { Load, Soak, Baseline, Window };
+
+struct Options {
+    Mode mode = Mode::Load;
+    RunSettings settings;
+    bool secondsGiven = false, warmupGiven = false;
+    bool keep = false;
+};
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: vantrel-load [--soak | --baseline | --window] [--seconds N] "
+                 "[--warmup N] [--keep]\n");
+}
+
+bool parseCount(const char* text, int& value) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < 0 || v > INT_MAX / 1000) {
+        return false;
+    }
+    value = static_cast<int>(v);
+    return true;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--soak") {
+            o.mode = Mode::Soak;
+        } else if (a == "--baseline") {
+            o.mode = Mode::Baseline;
+        } else if (a == "--window") {
+            o.mode = Mode::Window;
+        } else if (a == "--keep") {
+            o.keep = true;
+        } else if (a == "--seconds" && i + 1 < argc) {
+            if (!parseCount(argv[++i], o.settings.seconds)) {
+                return false;
+            }
+            o.secondsGiven = true;
+        } else if (a == "--warmup" && i + 1 < argc) {
+            if (!parseCount(argv[++i], o.settings.warmup)) {
+                return false;
+            }
+            o.warmupGiven = true;
+        } else {
+            return false;
+        }
+    }
+    if (o.mode == Mode::Soak) {
+        if (!o.secondsGiven) {
+            o.settings.seconds = 600;
+        }
+        if (!o.warmupGiven) {
+            o.settings.warmup = 30;
+        }
+    }
+    if (o.settings.seconds <= o.settings.warmup) {
+        std::fprintf(stderr, "vantrel-load: the run must last longer than its warm-up\n");
+        return false;
+    }
+    return true;
+}
+
+std::string selfPath() {
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) {
+        return {};
+    }
+    return std::string(path, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse(argc, argv, options)) {
+        usage();
+        return 2;
+    }
+    // Set before any Qt object exists; the child runs inherit it.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
+    // The runs take no Qt arguments: the application sees the program name alone.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    switch (options.mode) {
+        case Mode::Load:
+        case Mode::Soak: {
+            const std::string self = selfPath();
+            if (self.empty()) {
+                std::fprintf(stderr, "vantrel-load: cannot find its own executable\n");
+                return 2;
+            }
+            return options.mode == Mode::Load
+                       ? vantrel::load::loadRun(self, options.settings, options.keep)
+                       : vantrel::load::soakRun(self, options.settings, options.keep);
+        }
+        case Mode::Baseline: {
+            QApplication app(qtArgc, qtArgv);
+            return vantrel::load::runBaseline(options.settings, vantrel::load::kPollingPeriodMs);
+        }
+        case Mode::Window: {
+            VantrelApplication app(qtArgc, qtArgv);
+            return vantrel::load::runWindow(options.settings, options.keep);
+        }
+    }
+    return 2;
+}

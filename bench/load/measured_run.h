@@ -1,0 +1,39 @@
+// One timed run on the Qt event loop, the part both runs of vantrel-load share: a warm-up, then
+// the measured part, whose ticks, CPU time and resident memory are taken. The figures are
+// handed to the parent process as one line of key=value words on standard output.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vantrel::load {
+
+struct RunSettings {
+    int seconds = 20;  // the whole run, warm-up included
+    int warmup = 1;    // seconds before the measured part starts
+};
+
+struct RunFigures {
+    double measuredSeconds = 0;        // wall time of the measured part
+    std::vector<std::uint64_t> ticks;  // of each polling timer, in the measured part
+    double cpuSeconds = 0;             // user + system, in the measured part
+    std::int64_t peakKb = 0;           // VmHWM at the end: the whole process's peak
+    std::int64_t rssStartKb = 0;       // VmRSS when the measured part starts
+    std::int64_t rssMaxKb = 0;         // largest VmRSS sampled in the measured part
+    std::int64_t rssEndKb = 0;         // VmRSS when it ends
+    int rssSamples = 0;                // one a second, the first at the start
+};
+
+// Runs the event loop of the application (which must exist) for settings.seconds and returns
+// when the loop has stopped. tickCounts() gives the running tick count of each timer measured;
+// it is read when the measured part starts and when it ends.
+RunFigures measureRun(const RunSettings& settings,
+                      const std::function<std::vector<std::uint64_t>()>& tickCounts);
+
+// Writes the figures line: "figures key=value ..." with the run's figures and the extras.
+void printFigures(const RunFigures& figures, const std::map<std::string, std::string>& extras);
+
+}  // namespace vantrel::load

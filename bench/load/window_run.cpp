@@ -1,0 +1,193 @@
+#include "bench/load/window_run.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/window/ostrel.h"
+#include "app/window/qt_controls.h"
+#include "bench/load/counting_devices.h"
+#include "program/program.h"
+#include "sim/sim_bench.h"
+#include "sim/sim_clock.h"
+
+namespace vantrel::load {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Live-like signals: both logger inputs move (and cross the default levels, so the alarms work
+// as on a bench), the meter counts the generator's output with a little jitter.
+void setUpBench(sim::SimBench& bench) {
+    bench.logger().setInput(1, sim::Waveform::sine(3.0, 2.0, 0.5, 0.01));
+    bench.logger().setInput(2, sim::Waveform::square(2.0, 1.0, 0.2, 0.01));
+    bench.connectMeterToGeneratorOutput1();
+    bench.freqMeter().setCountJitter(1);
+}
+
+// What a record file holds: lines ended by CR LF, and line feeds without a CR before them.
+struct FileLines {
+    bool readable = false;
+    std::uint64_t crlf = 0;
+    std::uint64_t bareLf = 0;
+    bool endsWhole = false;  // empty, or the last byte ends a line
+};
+
+FileLines countLines(const fs::path& path) {
+    FileLines lines;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return lines;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    lines.readable = true;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') {
+            if (i > 0 && bytes[i - 1] == '\r') {
+                ++lines.crlf;
+            } else {
+                ++lines.bareLf;
+            }
+        }
+    }
+    lines.endsWhole = bytes.empty() || bytes.back() == '\n';
+    return lines;
+}
+
+// A fresh directory for the record files, made the current one (the program records there).
+class RecordDirectory {
+  public:
+    RecordDirectory() {
+        std::string pattern = (fs::temp_directory_path() / "vantrel-load-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr && ::chdir(pattern.c_str()) == 0) {
+            m_path = pattern;
+        }
+    }
+    // Removes the directory and its files unless they are to be kept.
+    ~RecordDirectory() {
+        if (!ok() || m_keep) {
+            return;
+        }
+        std::error_code ignored;
+        fs::current_path(fs::temp_directory_path(), ignored);
+        fs::remove_all(m_path, ignored);
+    }
+    RecordDirectory(const RecordDirectory&) = delete;
+    RecordDirectory& operator=(const RecordDirectory&) = delete;
+
+    bool ok() const { return !m_path.empty(); }
+    const fs::path& path() const { return m_path; }
+    void keep() { m_keep = true; }
+
+  private:
+    fs::path m_path;
+    bool m_keep = false;
+};
+
+template <class W>
+W* widget(TOstrel& window, const char* name) {
+    W* w = window.findChild<W*>(QString::fromLatin1(name));
+    if (w == nullptr) {
+        std::fprintf(stderr, "vantrel-load: the window has no control %s\n", name);
+    }
+    return w;
+}
+
+qt::QtTimer* qtTimer(Timer* timer) {
+    return dynamic_cast<qt::QtTimer*>(timer);
+}
+
+}  // namespace
+
+int runWindow(const RunSettings& settings, bool keepFiles) {
+    RecordDirectory directory;
+    if (!directory.ok()) {
+        std::fprintf(stderr, "vantrel-load: cannot make a directory for the record files\n");
+        return 2;
+    }
+
+    sim::SteadyClock clock;
+    sim::SimBench bench(clock, 1);
+    setUpBench(bench);
+    bench.setPendingHook([&bench] { QTimer::singleShot(0, [&bench] { bench.runPending(); }); });
+    CountingController hid(bench);
+
+    std::string loggerFile, meterFile;
+    RunFigures figures;
+    {
+        TOstrel window(hid);
+        window.show();
+
+        auto* loggerPeriod = widget<QSpinBox>(window, "Logger_Period_JvSpinEdit");
+        auto* meterPeriod = widget<QSpinBox>(window, "Freq_Period_JvSpinEdit");
+        auto* loggerStartStop = widget<QPushButton>(window, "QXLogger_StartStop");
+        auto* meterStartStop = widget<QPushButton>(window, "QXFrequencyMeter_StartStop");
+        qt::QtTimer* loggerTimer = qtTimer(window.controls().QXLogger_MainTimer);
+        qt::QtTimer* meterTimer = qtTimer(window.controls().QXFrequencyMeter_Timer);
+        if (!loggerPeriod || !meterPeriod || !loggerStartStop || !meterStartStop || !loggerTimer ||
+            !meterTimer) {
+            return 2;
+        }
+
+        loggerPeriod->setValue(kPollingPeriodMs);
+        meterPeriod->setValue(kPollingPeriodMs);
+        loggerStartStop->click();
+        meterStartStop->click();
+        Program& program = window.program();
+        if (loggerTimer->interval() != kPollingPeriodMs ||
+            meterTimer->interval() != kPollingPeriodMs || !program.loggerSession().isOpen() ||
+            !program.freqMeterSession().isOpen()) {
+            std::fprintf(stderr,
+                         "vantrel-load: the window did not take the periods or start recording\n");
+            return 2;
+        }
+        loggerFile = window.controls().QXLogger_FileName->caption();
+        meterFile = window.controls().QXFrequencyMeter_FileName->caption();
+
+        std::uint64_t loggerTicks = 0, meterTicks = 0;
+        QObject::connect(&loggerTimer->timer(), &QTimer::timeout, [&] { ++loggerTicks; });
+        QObject::connect(&meterTimer->timer(), &QTimer::timeout, [&] { ++meterTicks; });
+        // Devices present at start arrive once the event loop runs.
+        QTimer::singleShot(0, [&bench] { bench.plugAll(); });
+
+        figures = measureRun(settings, [&] {
+            return std::vector<std::uint64_t>{loggerTicks, meterTicks};
+        });
+        // The window goes here; its FormDestroy closes both record files.
+    }
+
+    const TransferCounts& logger = hid.counts(InstrumentKind::Logger);
+    const TransferCounts& meter = hid.counts(InstrumentKind::FreqMeter);
+    const FileLines loggerLines = countLines(directory.path() / loggerFile);
+    const FileLines meterLines = countLines(directory.path() / meterFile);
+    const auto text = [](std::uint64_t n) { return std::to_string(n); };
+    const auto whole = [](const FileLines& l) {
+        return l.readable && l.bareLf == 0 && l.endsWhole ? "1" : "0";
+    };
+    printFigures(figures, {
+                              {"logger_gets", text(logger.gets)},
+                              {"logger_accepted", text(logger.accepted)},
+                              {"logger_lines", text(loggerLines.crlf)},
+                              {"logger_file_whole", whole(loggerLines)},
+                              {"meter_gets", text(meter.gets)},
+                              {"meter_accepted", text(meter.accepted)},
+                              {"meter_lines", text(meterLines.crlf)},
+                              {"meter_file_whole", whole(meterLines)},
+                          });
+    if (keepFiles) {
+        directory.keep();
+        std::fprintf(stderr, "vantrel-load: record files kept in %s\n", directory.path().c_str());
+    }
+    return 0;
+}
+
+}  // namespace vantrel::load
