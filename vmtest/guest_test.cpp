@@ -384,10 +384,14 @@ class GuestTest {
         Check(first->received.size() + first->failedGets == firstGets,
               "L1 is no longer polled once L2 arrived");
         Check(measurementAnswers(second) >= 2, "L2 is polled");
-        Check(real(first)->channelOpen(), "L1's channel is left open by the replacement");
+        HidapiDevice* realFirst = Real(first);
+        HidapiDevice* realSecond = Real(second);
+        Check(realFirst && realFirst->channelOpen(),
+              "L1's channel is left open by the replacement");
         Check(unplug("L1") && waitRemoval(first) && Red(c().QXLogger_Label),
               "unplugging L1 turns the logger label red");
-        Check(!real(second)->channelOpen(), "the slot's device, L2, had its channel closed");
+        Check(realSecond && !realSecond->channelOpen(),
+              "the slot's device, L2, had its channel closed");
         const std::size_t secondGets = second->received.size() + second->failedGets;
         PumpFor(600);
         Check(second->received.size() + second->failedGets == secondGets,
@@ -411,12 +415,6 @@ class GuestTest {
             "nothing is sent to the generator at arrival");
         Check(unplug("G0") && g && waitRemoval(g) && Red(c().QXGenerator_Label),
               "G0 unplugged, label red");
-    }
-
-    static HidapiDevice* real(const std::shared_ptr<TapDevice>& tap) {
-        static HidapiDevice none({});
-        HidapiDevice* device = Real(tap);
-        return device ? device : &none;
     }
 
     std::string m_expectedMonitor;
