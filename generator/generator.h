@@ -56,7 +56,6 @@ class Generator {
 
     // Register access panel. A number text that does not convert is shown through the error
     // display; nothing is sent, INDataEdit keeps its text, the sequence number taken stays used.
-    // A read whose write or fetch fails leaves INDataEdit empty.
     void AddrEditChange();
     void OutDataEditChange();
 

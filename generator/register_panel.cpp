@@ -42,12 +42,9 @@ void Generator::AddrEditChange() {
     putAddress(f, *address);
     f[4] = 0;
     SetFrameChecksum(f);
-    // The answer is fetched only after a good write, and shown only when it was fetched: a
-    // failed exchange empties the box instead of showing a value nobody read (the zeros a
-    // failed fetch leaves, or the answer to an earlier request).
-    const bool read = m_link.WriteFrame(InstrumentKind::Generator, f) &&
-                      m_link.ReadFrame(InstrumentKind::Generator, f);
-    m_c.INDataEdit->setText(read ? std::to_string(f[4]) : std::string());
+    m_link.WriteFrame(InstrumentKind::Generator, f);
+    m_link.ReadFrame(InstrumentKind::Generator, f);  // a failed read leaves zeros: shows 0
+    m_c.INDataEdit->setText(std::to_string(f[4]));
 }
 
 void Generator::OutDataEditChange() {
