@@ -370,6 +370,16 @@ void steadyWithoutMeter(Rig& r) {
     steadyBench(r);
     r.bench.unplug(kMeter);
 }
+// Steady, with the logger's input 1 below the 1.5 V a calibration needs.
+void steadyWithLowLoggerInput1(Rig& r) {
+    r.bench.logger().setInput(1, sim::Waveform::dc(1.2, 0.0));
+    steadyBench(r);
+}
+// Steady, with the meter reading 1400 Hz: 1000 Hz over it is outside the window.
+void steadyWithFarMeterReading(Rig& r) {
+    r.bench.freqMeter().setInputFrequency(1400.0);
+    steadyBench(r);
+}
 // Plugged in, and the first logger tick has asked for measurements: the next one mirrors the
 // first status byte into the still unchecked mode boxes.
 void loggerAskedOnce(Rig& r) {
@@ -397,64 +407,128 @@ void registerHolds77(Rig& r) {
 
 // ---- Exchange checks -----------------------------------------------------------------------
 
-// The logger's attachment reads input 1 in transfers 1..8 and input 2 in 9..16; a coefficient
-// whose read was cut short falls back to 1.0, and after a vanish so does every later one.
+// Coefficient exchanges, as blocks: per coefficient its writes (4, one byte each) and its
+// read-back (8, a request and an answer per byte), in the order the exchange makes them.
+struct CoefficientBlock {
+    int input;  // 1 or 2; the meter has input 1 only
+    bool write;
+    int size() const { return write ? 4 : 8; }
+};
+
+// The transfers each block completed before the fault cut it: all of them before the fault,
+// k - 1 - (its start) in the block the fault hit, and after it all of them again, or none once
+// the instrument has vanished.
+std::vector<int> completedTransfers(const std::vector<CoefficientBlock>& blocks, const Outcome& o) {
+    std::vector<int> done;
+    int start = 0;
+    bool hit = false;
+    for (const CoefficientBlock& b : blocks) {
+        if (hit) {
+            done.push_back(o.vanished() ? 0 : b.size());
+        } else if (o.faulted() && o.k <= start + b.size()) {
+            done.push_back(o.k - 1 - start);
+            hit = true;
+        } else {
+            done.push_back(b.size());
+        }
+        start += b.size();
+    }
+    return done;
+}
+
+// What the blocks did to one coefficient: the bytes its writes got through and the bytes its
+// read-back got (0 where there is no such block).
+struct CoefficientProgress {
+    int bytesWritten = 0;
+    int bytesRead = 0;
+};
+CoefficientProgress progressOf(const std::vector<CoefficientBlock>& blocks, const Outcome& o,
+                               int input) {
+    const std::vector<int> done = completedTransfers(blocks, o);
+    CoefficientProgress p;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (blocks[i].input != input) {
+            continue;
+        }
+        if (blocks[i].write) {
+            p.bytesWritten = done[i];
+        } else {
+            p.bytesRead = done[i] / 2;
+        }
+    }
+    return p;
+}
+
+// The logger's coefficients after an exchange of these blocks, writing k1 and k2 where it
+// writes: the instrument holds the bytes written over the old ones; a coefficient whose
+// read-back was cut short is 1.0, one read whole is used when it lies in the window.
+void expectLoggerCoefficients(Rig& r, const Outcome& o, const std::vector<CoefficientBlock>& blocks,
+                              float k1, float k2) {
+    const std::array<float, 2> stored = {kLoggerStored1, kLoggerStored2};
+    const std::array<float, 2> written = {k1, k2};
+    const std::array<float, 2> inUseNow = {r.logger().Logger_Coefficient_CH1,
+                                           r.logger().Logger_Coefficient_CH2};
+    for (int input = 1; input <= 2; ++input) {
+        SCOPED_TRACE(testing::Message() << "logger input " << input);
+        const auto i = static_cast<std::size_t>(input - 1);
+        const CoefficientProgress p = progressOf(blocks, o, input);
+        const float held = withLowBytes(stored[i], written[i], p.bytesWritten);
+        EXPECT_EQ(r.bench.logger().coefficient(input), held);
+        EXPECT_EQ(inUseNow[i], p.bytesRead == 4 ? inUse(held) : 1.0f);
+    }
+}
+
+// The meter's coefficient after an exchange of these blocks, writing c if it writes: the bytes
+// of the read-back before the cut are the meter's, the rest stay those of 1.0.
+void expectMeterCoefficient(Rig& r, const Outcome& o, const std::vector<CoefficientBlock>& blocks,
+                            float c) {
+    const CoefficientProgress p = progressOf(blocks, o, 1);
+    const float held = withLowBytes(kMeterStored, c, p.bytesWritten);
+    EXPECT_EQ(r.bench.freqMeter().coefficient(), held);
+    EXPECT_EQ(r.meter().FreqMeter_Coefficient, inUse(withLowBytes(1.0f, held, p.bytesRead)));
+}
+
+const std::vector<CoefficientBlock> kLoggerReads = {{1, false}, {2, false}};
+const std::vector<CoefficientBlock> kLoggerWritesAndReads = {
+    {1, true}, {2, true}, {1, false}, {2, false}};
+const std::vector<CoefficientBlock> kLoggerInput2WriteAndReads = {
+    {2, true}, {1, false}, {2, false}};
+const std::vector<CoefficientBlock> kMeterRead = {{1, false}};
+const std::vector<CoefficientBlock> kMeterWriteAndRead = {{1, true}, {1, false}};
+
 void loggerAttachmentCoefficients(Rig& r, const Outcome& o) {
-    const bool hitInput1 = o.faulted() && o.k <= 8;
-    const bool hitInput2 = o.faulted() && (o.k > 8 || o.vanished());
-    EXPECT_EQ(r.logger().Logger_Coefficient_CH1, hitInput1 ? 1.0f : kLoggerStored1);
-    EXPECT_EQ(r.logger().Logger_Coefficient_CH2, hitInput2 ? 1.0f : kLoggerStored2);
+    expectLoggerCoefficients(r, o, kLoggerReads, 0.0f, 0.0f);
 }
-
-// The meter's attachment reads byte i in transfers 2i+1 (request) and 2i+2 (answer); the bytes
-// not read stay those of 1.0.
 void meterAttachmentCoefficient(Rig& r, const Outcome& o) {
-    const int bytesRead = o.faulted() ? (o.k - 1) / 2 : 4;
-    EXPECT_EQ(r.meter().FreqMeter_Coefficient, inUse(withLowBytes(1.0f, kMeterStored, bytesRead)));
+    expectMeterCoefficient(r, o, kMeterRead, 0.0f);
 }
 
-// Calibration: writes of input 1 (transfers 1..4 without a fault) and input 2 (5..8), then the
-// read-back of input 1 (9..16) and input 2 (17..24). A write cut short leaves the instrument
-// with the new low bytes and the old high bytes; the read-back uses what the instrument holds.
-void loggerCalibrationResult(Rig& r, const Outcome& o) {
+// Both inputs reach 1.5 V and give quotients in the window: both are written, then read back.
+void loggerCalibrationOfBoth(Rig& r, const Outcome& o) {
     const float k1 = quotient(5.0, r.logger().Logger_Average_CH1);
     const float k2 = quotient(5.0, r.logger().Logger_Average_CH2);
     ASSERT_TRUE(inWindow(k1) && inWindow(k2)) << k1 << " " << k2;
-    const int k = o.faulted() ? o.k : 1000;
-    // Bytes of each input that reached the instrument.
-    const int written1 = std::min(k - 1, 4);
-    const int written2 = k <= 4 ? (o.vanished() ? 0 : 4) : std::min(k - 5, 4);
-    const float held1 = withLowBytes(kLoggerStored1, k1, written1);
-    const float held2 = withLowBytes(kLoggerStored2, k2, written2);
-    EXPECT_EQ(r.bench.logger().coefficient(1), held1);
-    EXPECT_EQ(r.bench.logger().coefficient(2), held2);
-    // Which read-back was cut short: the one the fault hit, and after a vanish every later one.
-    const bool readBack1 =
-        !o.faulted() || (!o.vanished() && (k <= 8 || k > 16)) || (o.vanished() && k > 16);
-    const bool readBack2 = !o.faulted() || (!o.vanished() && k <= 16);
-    EXPECT_EQ(r.logger().Logger_Coefficient_CH1, readBack1 ? inUse(held1) : 1.0f);
-    EXPECT_EQ(r.logger().Logger_Coefficient_CH2, readBack2 ? inUse(held2) : 1.0f);
+    expectLoggerCoefficients(r, o, kLoggerWritesAndReads, k1, k2);
     if (!o.faulted()) {
         EXPECT_EQ(r.logger().Logger_Coefficient_CH1, k1);
         EXPECT_EQ(r.logger().Logger_Coefficient_CH2, k2);
     }
 }
+// Input 1 reads below 1.5 V: it is skipped, input 2 is written, both are read back.
+void loggerCalibrationOfInput2(Rig& r, const Outcome& o) {
+    ASSERT_LT(r.logger().Logger_Average_CH1, 1.5f);
+    const float k2 = quotient(5.0, r.logger().Logger_Average_CH2);
+    expectLoggerCoefficients(r, o, kLoggerInput2WriteAndReads, 0.0f, k2);
+}
 
-// Meter calibration: four writes (transfers 1..4), then the read-back (5..12) of which the
-// bytes before the cut are the meter's, the rest those of 1.0.
-void meterCalibrationResult(Rig& r, const Outcome& o) {
-    const float c = quotient(1000.0, static_cast<float>(kMeterHz));
-    const int k = o.faulted() ? o.k : 1000;
-    const int written = std::min(k - 1, 4);
-    const float held = withLowBytes(kMeterStored, c, written);
-    EXPECT_EQ(r.bench.freqMeter().coefficient(), held);
-    int bytesRead = 4;
-    if (o.faulted() && k <= 4) {
-        bytesRead = o.vanished() ? 0 : 4;
-    } else if (o.faulted()) {
-        bytesRead = (k - 5) / 2;
-    }
-    EXPECT_EQ(r.meter().FreqMeter_Coefficient, inUse(withLowBytes(1.0f, held, bytesRead)));
+void meterCalibration(Rig& r, const Outcome& o) {
+    expectMeterCoefficient(r, o, kMeterWriteAndRead,
+                           quotient(1000.0, static_cast<float>(kMeterHz)));
+}
+// A quotient outside the window is not written; the coefficient is read back all the same.
+void meterCalibrationOutOfWindow(Rig& r, const Outcome& o) {
+    EXPECT_FALSE(inWindow(quotient(1000.0, static_cast<float>(r.meter().FreqMeter_RawCount))));
+    expectMeterCoefficient(r, o, kMeterRead, 0.0f);
 }
 
 // A lost mode command is not repeated: the boxes go back to what the instrument reports, so
@@ -570,13 +644,25 @@ const std::vector<Exchange>& exchanges() {
          .setup = steadyBench,
          .run = [](Rig& r) { r.window.QXLogger_CalibrButton.click(); },
          .blocks = {4, 4, 8, 8},
-         .afterRun = loggerCalibrationResult},
+         .afterRun = loggerCalibrationOfBoth},
+        {.name = "LoggerCalibrationInput1TooLow",
+         .kind = kLogger,
+         .setup = steadyWithLowLoggerInput1,
+         .run = [](Rig& r) { r.window.QXLogger_CalibrButton.click(); },
+         .blocks = {4, 8, 8},
+         .afterRun = loggerCalibrationOfInput2},
         {.name = "MeterCalibration",
          .kind = kMeter,
          .setup = steadyBench,
          .run = [](Rig& r) { r.window.QXFrequencyMeter_CalibrateButton.click(); },
          .blocks = {4, 8},
-         .afterRun = meterCalibrationResult},
+         .afterRun = meterCalibration},
+        {.name = "MeterCalibrationOutOfWindow",
+         .kind = kMeter,
+         .setup = steadyWithFarMeterReading,
+         .run = [](Rig& r) { r.window.QXFrequencyMeter_CalibrateButton.click(); },
+         .blocks = {8},
+         .afterRun = meterCalibrationOutOfWindow},
         {.name = "ModeClick8bit",
          .kind = kLogger,
          .setup = steadyBench,
