@@ -8,7 +8,7 @@
 //   10     click alarm-type button 1 or 2 (next byte % 2)
 //   11     beep tick          12  readout tick        13  double click on the chart
 //   14     level edit 1 or 2 := next byte % 16 characters of text (chosen from a small alphabet)
-//   15     reference edit := such a text, then "Calibr." with the next 4 bytes as both averages
+//   15     reference edit := such a text, then "Calibr." with averages from the next 5 bytes
 //   16     unplug / plug the logger (coefficients read from the queued answers)
 //   17     period := next byte * 8 - 100
 // Checked after every operation: the filter stays inside its rings with a length of 3..100,
@@ -126,12 +126,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             edit.setText(in.text(in.byte() % 16));
         } else if (op == 15) {
             window.QXLogger_CalibrateEdit.setText(in.text(in.byte() % 16));
+            // Mostly volts a calibration can use (1.0 to 6.1), sometimes any float at all.
+            const std::uint8_t how = in.byte();
             std::uint32_t bits = 0;
             for (int i = 0; i < 4; ++i) {
                 bits = (bits << 8) | in.byte();
             }
-            logger.state().Logger_Average_CH1 = std::bit_cast<float>(bits);
-            logger.state().Logger_Average_CH2 = std::bit_cast<float>(bits ^ 0x00400000u);
+            if (how & 1) {
+                logger.state().Logger_Average_CH1 = std::bit_cast<float>(bits);
+                logger.state().Logger_Average_CH2 = std::bit_cast<float>(bits ^ 0x00400000u);
+            } else {
+                logger.state().Logger_Average_CH1 = 1.0f + static_cast<float>(bits & 0xFF) / 50;
+                logger.state().Logger_Average_CH2 = 1.0f + static_cast<float>(bits >> 24) / 50;
+            }
             logger.QXLogger_CalibrButtonClick();
         } else if (op == 16) {
             if (link.IsAttached(InstrumentKind::Logger)) {
