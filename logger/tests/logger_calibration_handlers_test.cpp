@@ -30,7 +30,7 @@ std::vector<CommandFrame> ReadBack(std::uint8_t first, bool fromStart = false) {
     return frames;
 }
 
-TEST(ReadCoefficients, AtAttachmentEightExchangesThenPolling) {
+TEST(LoggerReadCoefficients, AtAttachmentEightExchangesThenPolling) {
     LoggerRig rig;
     rig.device->setCoefficient(2, {0x48, 0xE1, 0x7A, 0x3F});  // 0.98
     EXPECT_EQ(rig.state().Logger_Coefficient_CH1, 0.0f) << "0.0 before the first attachment";
@@ -42,7 +42,7 @@ TEST(ReadCoefficients, AtAttachmentEightExchangesThenPolling) {
     EXPECT_TRUE(rig.window.QXLogger_MainTimer.enabled());
 }
 
-TEST(ReadCoefficients, StoredBytesOutsideTheWindowGiveOne) {
+TEST(LoggerReadCoefficients, StoredBytesOutsideTheWindowGiveOne) {
     struct Case {
         std::array<std::uint8_t, 4> stored;
         float k;
@@ -62,7 +62,7 @@ TEST(ReadCoefficients, StoredBytesOutsideTheWindowGiveOne) {
     }
 }
 
-TEST(ReadCoefficients, AFailedFirstReadGivesOneForInputOneOnly) {
+TEST(LoggerReadCoefficients, AFailedFirstReadGivesOneForInputOneOnly) {
     LoggerRig rig;
     rig.device->setCoefficient(1, {0x00, 0x00, 0x40, 0x3F});  // 0.75
     rig.device->setCoefficient(2, {0x00, 0x00, 0xA0, 0x3F});  // 1.25
@@ -77,7 +77,7 @@ TEST(ReadCoefficients, AFailedFirstReadGivesOneForInputOneOnly) {
                                    ReadRequest(3, 21), ReadRequest(4, 22), ReadRequest(5, 23)}));
 }
 
-TEST(ReadCoefficients, AFailedWriteStopsThatInput) {
+TEST(LoggerReadCoefficients, AFailedWriteStopsThatInput) {
     LoggerRig rig;
     rig.device->setCoefficient(2, {0x00, 0x00, 0x40, 0x3F});
     rig.device->failSend = {6};  // the request for address 21
@@ -88,16 +88,16 @@ TEST(ReadCoefficients, AFailedWriteStopsThatInput) {
     EXPECT_EQ(rig.device->gets, 5);
 }
 
-TEST(ReadCoefficients, DoesNothingWithoutALogger) {
+TEST(LoggerReadCoefficients, DoesNothingWithoutALogger) {
     LoggerRig rig;
     rig.logger().Logger_ReadCoefficients();
     EXPECT_EQ(rig.sequence(), 0);
     EXPECT_EQ(rig.state().Logger_Coefficient_CH1, 0.0f);
 }
 
-class Calibration : public ::testing::Test {
+class LoggerCalibration : public ::testing::Test {
   protected:
-    Calibration() { rig.plugIn(); }
+    LoggerCalibration() { rig.plugIn(); }
     void calibrate(const char* reference, float average1, float average2) {
         rig.window.QXLogger_CalibrateEdit.setText(reference);
         rig.state().Logger_Average_CH1 = average1;
@@ -114,7 +114,7 @@ class Calibration : public ::testing::Test {
     std::uint8_t firstSequence = 0;
 };
 
-TEST_F(Calibration, FourPointEightVoltsOnInputOneWritesItsQuotient) {
+TEST_F(LoggerCalibration, FourPointEightVoltsOnInputOneWritesItsQuotient) {
     calibrate("5,0", 4.8f, 0.0f);
     std::vector<CommandFrame> expected{
         WriteRequest(seq(0), 16, 0x55), WriteRequest(seq(1), 17, 0x55),
@@ -129,7 +129,7 @@ TEST_F(Calibration, FourPointEightVoltsOnInputOneWritesItsQuotient) {
     EXPECT_FALSE(rig.window.QXLogger_CalibrateEdit.textInvalid());
 }
 
-TEST_F(Calibration, QuotientWindowEndsAreWritten) {
+TEST_F(LoggerCalibration, QuotientWindowEndsAreWritten) {
     struct Case {
         const char* reference;
         float average;
@@ -148,7 +148,7 @@ TEST_F(Calibration, QuotientWindowEndsAreWritten) {
     }
 }
 
-TEST_F(Calibration, AnInputBelowOneAndAHalfVoltsIsSkipped) {
+TEST_F(LoggerCalibration, AnInputBelowOneAndAHalfVoltsIsSkipped) {
     calibrate("5,0", 1.49f, 5.0f);
     std::vector<CommandFrame> expected{
         WriteRequest(seq(0), 20, 0x00), WriteRequest(seq(1), 21, 0x00),
@@ -159,12 +159,12 @@ TEST_F(Calibration, AnInputBelowOneAndAHalfVoltsIsSkipped) {
     EXPECT_EQ(sent(), expected);
 }
 
-TEST_F(Calibration, LowReferenceWritesNothingButReadsBoth) {
+TEST_F(LoggerCalibration, LowReferenceWritesNothingButReadsBoth) {
     calibrate("1,4", 5.0f, 5.0f);
     EXPECT_EQ(sent(), ReadBack(seq(0)));
 }
 
-TEST_F(Calibration, AFailedWriteLeavesTheMixReadBack) {
+TEST_F(LoggerCalibration, AFailedWriteLeavesTheMixReadBack) {
     // 4.8 V on input 1: bytes 55 55 85 3F; the third write fails, so the instrument holds
     // 55 55 80 3F = 1.0026, which lies in the window and is used.
     rig.device->failSend = {rig.device->sends + 3};
@@ -175,7 +175,7 @@ TEST_F(Calibration, AFailedWriteLeavesTheMixReadBack) {
     EXPECT_EQ(rig.state().Logger_Coefficient_CH2, 1.25f);
 }
 
-TEST_F(Calibration, UnparsableReferenceTurnsRedAndSendsNothing) {
+TEST_F(LoggerCalibration, UnparsableReferenceTurnsRedAndSendsNothing) {
     for (const char* text : {"5.0", "", "abc", "5,0V", "1e999", "nan", "  "}) {
         calibrate(text, 4.8f, 4.8f);
         EXPECT_TRUE(rig.window.QXLogger_CalibrateEdit.textInvalid()) << text;
@@ -186,7 +186,7 @@ TEST_F(Calibration, UnparsableReferenceTurnsRedAndSendsNothing) {
     EXPECT_FALSE(rig.window.QXLogger_CalibrateEdit.textInvalid());
 }
 
-TEST(CalibrationWithoutLogger, WritesAndReadsNothing) {
+TEST(LoggerCalibrationWithoutLogger, WritesAndReadsNothing) {
     LoggerRig rig;
     rig.state().Logger_Average_CH1 = 4.8f;
     rig.window.QXLogger_CalibrButton.click();
@@ -194,7 +194,7 @@ TEST(CalibrationWithoutLogger, WritesAndReadsNothing) {
     EXPECT_EQ(rig.state().Logger_Coefficient_CH1, 0.0f);
 }
 
-TEST(CalibrationLocale, PointLocaleTakesItsInitialReference) {
+TEST(LoggerCalibrationLocale, PointLocaleTakesItsInitialReference) {
     LoggerRig rig('.');
     rig.plugIn();
     EXPECT_EQ(rig.window.QXLogger_CalibrateEdit.text(), "5.0");

@@ -21,9 +21,9 @@ bool IsLine(const FakeSeries& s, double level) {
     return true;
 }
 
-class BothLocales : public ::testing::TestWithParam<char> {};
+class LoggerBothLocales : public ::testing::TestWithParam<char> {};
 
-TEST_P(BothLocales, MarkersAreDrawnAtStart) {
+TEST_P(LoggerBothLocales, MarkersAreDrawnAtStart) {
     LoggerRig rig(GetParam());
     EXPECT_TRUE(IsLine(rig.marker(1), 5.0));
     EXPECT_TRUE(IsLine(rig.marker(2), 2.5));
@@ -35,7 +35,7 @@ TEST_P(BothLocales, MarkersAreDrawnAtStart) {
     EXPECT_TRUE(rig.trace(1).points.empty());
 }
 
-TEST_P(BothLocales, TypedLevelMovesItsMarkerOnly) {
+TEST_P(LoggerBothLocales, TypedLevelMovesItsMarkerOnly) {
     const char sep = GetParam();
     LoggerRig rig(sep);
     rig.window.QXLogger_LevelEdit_CH1.setText(std::string("3") + sep + "5");
@@ -47,9 +47,9 @@ TEST_P(BothLocales, TypedLevelMovesItsMarkerOnly) {
     EXPECT_EQ(rig.state().Logger_Level_CH2, -0.25f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Separators, BothLocales, ::testing::Values(',', '.'));
+INSTANTIATE_TEST_SUITE_P(Separators, LoggerBothLocales, ::testing::Values(',', '.'));
 
-TEST(LevelEdit, TextThatDoesNotParseTurnsRedAndChangesNothingElse) {
+TEST(LoggerLevelEdit, TextThatDoesNotParseTurnsRedAndChangesNothingElse) {
     LoggerRig rig;
     rig.window.QXLogger_LevelEdit_CH1.setText("3,5");
     const int clears = rig.marker(1).clears;
@@ -67,14 +67,14 @@ TEST(LevelEdit, TextThatDoesNotParseTurnsRedAndChangesNothingElse) {
     EXPECT_TRUE(IsLine(rig.marker(1), 4.0));
 }
 
-TEST(LevelEdit, APendingAlarmOutlivesALevelChange) {
+TEST(LoggerLevelEdit, APendingAlarmOutlivesALevelChange) {
     LoggerRig rig;
     rig.state().Logger_AlarmAbove_CH1 = true;
     rig.window.QXLogger_LevelEdit_CH1.setText("9");
     EXPECT_TRUE(rig.state().Logger_AlarmAbove_CH1);
 }
 
-TEST(AlarmTypeButtons, ThreeClicksGoRoundTheCycle) {
+TEST(LoggerAlarmTypeButtons, ThreeClicksGoRoundTheCycle) {
     LoggerRig rig;
     for (FakeButton* b : {&rig.window.Logger_Signal1_Type, &rig.window.Logger_Signal2_Type}) {
         std::vector<std::string> captions;
@@ -89,9 +89,9 @@ TEST(AlarmTypeButtons, ThreeClicksGoRoundTheCycle) {
     EXPECT_EQ(rig.window.Logger_Signal1_Type.caption(), "NA");
 }
 
-class Alarms : public ::testing::Test {
+class LoggerAlarms : public ::testing::Test {
   protected:
-    Alarms() { rig.plugIn(); }
+    LoggerAlarms() { rig.plugIn(); }
     // A 10-bit answer with words w1 and w2 (coefficients 1.0).
     void poll10(int w1, int w2) {
         rig.poll(Measurement(
@@ -105,7 +105,7 @@ class Alarms : public ::testing::Test {
     LoggerRig rig;
 };
 
-TEST_F(Alarms, EqualToTheLevelSetsNoFlag) {
+TEST_F(LoggerAlarms, EqualToTheLevelSetsNoFlag) {
     // 512 gives exactly 3.76575 V: the level typed as that number is the same float.
     setType(rig.window.Logger_Signal1_Type, ">");
     rig.window.QXLogger_LevelEdit_CH1.setText("3,76575");
@@ -122,7 +122,7 @@ TEST_F(Alarms, EqualToTheLevelSetsNoFlag) {
     EXPECT_EQ(beeps(), 1) << "nothing pending";
 }
 
-TEST_F(Alarms, NaSetsNoFlagWhateverTheVoltages) {
+TEST_F(LoggerAlarms, NaSetsNoFlagWhateverTheVoltages) {
     for (int w : {0, 1023, -512, 700}) {
         poll10(w, w);
     }
@@ -132,7 +132,7 @@ TEST_F(Alarms, NaSetsNoFlagWhateverTheVoltages) {
     EXPECT_EQ(beeps(), 0);
 }
 
-TEST_F(Alarms, BelowTheLevelBeepsOncePerTick) {
+TEST_F(LoggerAlarms, BelowTheLevelBeepsOncePerTick) {
     setType(rig.window.Logger_Signal2_Type, "<");  // level 2.5 V
     for (int second = 1; second <= 3; ++second) {
         for (int poll = 0; poll < 20; ++poll) {
@@ -143,7 +143,7 @@ TEST_F(Alarms, BelowTheLevelBeepsOncePerTick) {
     }
 }
 
-TEST_F(Alarms, BothInputsInOneSecondGiveTwoBeeps) {
+TEST_F(LoggerAlarms, BothInputsInOneSecondGiveTwoBeeps) {
     setType(rig.window.Logger_Signal1_Type, ">");
     setType(rig.window.Logger_Signal2_Type, "<");
     poll10(1000, 100);  // 7.36 V above 5.0; 0.74 V below 2.5
@@ -153,7 +153,7 @@ TEST_F(Alarms, BothInputsInOneSecondGiveTwoBeeps) {
     EXPECT_EQ(beeps(), 2);
 }
 
-TEST_F(Alarms, TheOtherDirectionWaitsForItsType) {
+TEST_F(LoggerAlarms, TheOtherDirectionWaitsForItsType) {
     setType(rig.window.Logger_Signal1_Type, ">");
     poll10(100, 0);  // below 5.0
     beepTick();
@@ -166,7 +166,7 @@ TEST_F(Alarms, TheOtherDirectionWaitsForItsType) {
     EXPECT_FALSE(rig.state().Logger_AlarmBelow_CH1);
 }
 
-TEST_F(Alarms, NaClearsWhatIsPendingWithoutABeep) {
+TEST_F(LoggerAlarms, NaClearsWhatIsPendingWithoutABeep) {
     setType(rig.window.Logger_Signal1_Type, ">");
     poll10(1000, 0);
     poll10(0, 0);
@@ -177,7 +177,7 @@ TEST_F(Alarms, NaClearsWhatIsPendingWithoutABeep) {
     EXPECT_FALSE(rig.state().Logger_AlarmAbove_CH1 || rig.state().Logger_AlarmBelow_CH1);
 }
 
-TEST_F(Alarms, BeepTimerRunsWithoutALogger) {
+TEST_F(LoggerAlarms, BeepTimerRunsWithoutALogger) {
     setType(rig.window.Logger_Signal1_Type, ">");
     poll10(1000, 0);
     rig.unplug();
@@ -185,7 +185,7 @@ TEST_F(Alarms, BeepTimerRunsWithoutALogger) {
     EXPECT_EQ(beeps(), 1);
 }
 
-TEST_F(Alarms, TheInputASingleInputModeDoesNotMeasureRaisesNoAlarm) {
+TEST_F(LoggerAlarms, TheInputASingleInputModeDoesNotMeasureRaisesNoAlarm) {
     // 10-bit peak on input 1: input 2 reads 0.0 V, which is no measurement, so "<" with the
     // positive level 2.5 V stays quiet; input 1 alarms as usual.
     setType(rig.window.Logger_Signal1_Type, "<");

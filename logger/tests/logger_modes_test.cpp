@@ -14,9 +14,9 @@ CommandFrame ModeFrame(std::uint8_t sequence, std::uint8_t mode) {
     return Framed({2, sequence, mode, 0, 0, 0, 0, 0});
 }
 
-class ModeClicks : public ::testing::Test {
+class LoggerModeClicks : public ::testing::Test {
   protected:
-    ModeClicks() {
+    LoggerModeClicks() {
         rig.plugIn();
         start = rig.sentCount();
     }
@@ -27,14 +27,14 @@ class ModeClicks : public ::testing::Test {
     std::size_t start = 0;
 };
 
-TEST_F(ModeClicks, PeakOnAndOff) {
+TEST_F(LoggerModeClicks, PeakOnAndOff) {
     rig.window.QXLogger_Peak.click();
     rig.window.QXLogger_Peak.click();
     EXPECT_EQ(sent(), (std::vector<CommandFrame>{ModeFrame(9, 4), ModeFrame(10, 0)}));
     EXPECT_EQ(rig.state().Logger_ModeFrame, ModeFrame(10, 0)) << "the frame keeps its bytes";
 }
 
-TEST_F(ModeClicks, EachBoxDrivesItsOwnBit) {
+TEST_F(LoggerModeClicks, EachBoxDrivesItsOwnBit) {
     struct Case {
         FakeCheckBox* box;
         std::uint8_t afterCheck, afterUncheck;
@@ -57,7 +57,7 @@ TEST_F(ModeClicks, EachBoxDrivesItsOwnBit) {
     }
 }
 
-TEST_F(ModeClicks, ClickChangesOnlyTheClickedBit) {
+TEST_F(LoggerModeClicks, ClickChangesOnlyTheClickedBit) {
     rig.window.QXLogger_Peak.click();  // 4
     rig.window.QXLogger_8bit.click();  // 6
     rig.window.QXLogger_CH1.click();   // checked: bit 0 clear, 6
@@ -67,7 +67,7 @@ TEST_F(ModeClicks, ClickChangesOnlyTheClickedBit) {
     EXPECT_FALSE(rig.window.QXLogger_CH2.checked()) << "the other box of the pair stays";
 }
 
-TEST_F(ModeClicks, FiltrMinMaxResendsTheModeWithInputTwoFromCH2) {
+TEST_F(LoggerModeClicks, FiltrMinMaxResendsTheModeWithInputTwoFromCH2) {
     rig.window.QXLogger_8bit.click();  // 2
     rig.window.QXLogger_Peak.click();  // 6
     rig.window.QXLogger_CH2.click();   // checked: 7
@@ -85,7 +85,7 @@ TEST_F(ModeClicks, FiltrMinMaxResendsTheModeWithInputTwoFromCH2) {
     EXPECT_EQ(rig.sentFrom(later), std::vector<CommandFrame>{ModeFrame(16, 6)});
 }
 
-TEST(ModeClicksWithoutLogger, ChangeOnlyTheBoxes) {
+TEST(LoggerModeClicksWithoutLogger, ChangeOnlyTheBoxes) {
     LoggerRig rig;
     FakeWindow& w = rig.window;
     for (FakeCheckBox* box : {&w.QXLogger_10bit, &w.QXLogger_8bit, &w.QXLogger_Peak,
@@ -99,7 +99,7 @@ TEST(ModeClicksWithoutLogger, ChangeOnlyTheBoxes) {
     EXPECT_TRUE(rig.device->sent.empty());
 }
 
-TEST_F(ModeClicks, AFailedModeWriteIsNotNoticed) {
+TEST_F(LoggerModeClicks, AFailedModeWriteIsNotNoticed) {
     rig.device->failTransfers = true;
     rig.window.QXLogger_Peak.click();
     rig.device->failTransfers = false;
@@ -111,7 +111,7 @@ TEST_F(ModeClicks, AFailedModeWriteIsNotNoticed) {
     EXPECT_EQ(rig.state().Logger_ModeByte, 0);
 }
 
-TEST(PollingPeriod, FollowsThePeriodBox) {
+TEST(LoggerPollingPeriod, FollowsThePeriodBox) {
     LoggerRig rig;
     rig.window.Logger_Period_JvSpinEdit.setValue(10);
     EXPECT_EQ(rig.window.QXLogger_MainTimer.interval(), 10);
@@ -125,7 +125,7 @@ TEST(PollingPeriod, FollowsThePeriodBox) {
     EXPECT_EQ(rig.window.QXLogger_MainTimer.interval(), 1000);
 }
 
-TEST(PollingPeriod, ANumberOutsideTheBoxRangeLeavesTheInterval) {
+TEST(LoggerPollingPeriod, ANumberOutsideTheBoxRangeLeavesTheInterval) {
     LoggerRig rig;
     rig.window.Logger_Period_JvSpinEdit.setValue(50);
     for (int typed : {0, -3, 5, 9, 1001, 100000}) {
@@ -136,7 +136,7 @@ TEST(PollingPeriod, ANumberOutsideTheBoxRangeLeavesTheInterval) {
     EXPECT_EQ(rig.window.QXLogger_MainTimer.interval(), 500);
 }
 
-TEST(FilterLength, AValueTypedOnTheWayKeepsTheLastValidLength) {
+TEST(LoggerFilterLength, AValueTypedOnTheWayKeepsTheLastValidLength) {
     LoggerRig rig;
     rig.plugIn();
     rig.window.FiltrN.setValue(20);

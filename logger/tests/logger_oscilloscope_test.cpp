@@ -8,7 +8,7 @@
 namespace vantrel::test {
 namespace {
 
-TEST(Oscilloscope, FiveHundredAnswersFillTheScreenAndTheNextStartsOver) {
+TEST(LoggerOscilloscope, FiveHundredAnswersFillTheScreenAndTheNextStartsOver) {
     LoggerRig rig;
     rig.plugIn();
     rig.poll(Measurement(26, 128, 64, 255, 0), 500);
@@ -24,7 +24,7 @@ TEST(Oscilloscope, FiveHundredAnswersFillTheScreenAndTheNextStartsOver) {
     EXPECT_EQ(rig.marker(1).points.size(), 1000u) << "the sweep leaves the markers";
 }
 
-TEST(Oscilloscope, DoubleClickClearsTheTracesOnly) {
+TEST(LoggerOscilloscope, DoubleClickClearsTheTracesOnly) {
     LoggerRig rig;
     rig.plugIn();
     rig.poll(Measurement(24, 0x00, 0x02, 0x00, 0x01), 123);
@@ -40,7 +40,7 @@ TEST(Oscilloscope, DoubleClickClearsTheTracesOnly) {
                                                         static_cast<float>(256 * 7.5315 / 1024)}));
 }
 
-TEST(Oscilloscope, ValuesOffTheAxisAreDrawnAsTheyAre) {
+TEST(LoggerOscilloscope, ValuesOffTheAxisAreDrawnAsTheyAre) {
     LoggerRig rig;
     rig.plugIn();
     rig.poll(Measurement(24, 0xFF, 0x7F, 0x00, 0x80));  // +32767 and -32768

@@ -22,12 +22,12 @@ void PrintTo(const DecodeCase& c, std::ostream* os) {
     *os << c.mode;
 }
 
-class DecodingTable : public ::testing::TestWithParam<DecodeCase> {};
+class LoggerDecodingTable : public ::testing::TestWithParam<DecodeCase> {};
 
 // Figures to five decimals: the volts written out as the instrument's tables give them.
 constexpr float kVolts = 1e-5f;
 
-TEST_P(DecodingTable, SamplesTextsAndTracesFollowTheMode) {
+TEST_P(LoggerDecodingTable, SamplesTextsAndTracesFollowTheMode) {
     const DecodeCase& c = GetParam();
     LoggerRig rig;
     rig.plugIn();
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"10-bit, peak, input 2", Measurement(29, 0x90, 0x01, 0x58, 0x02), 0.0f, 3.67749f,
                    0.0f, 0.0f, 2.94199f, 4.41299f, "V1 = NA", "V2 = 3,677 В"}));
 
-TEST(Tick, PointLocaleWritesAPoint) {
+TEST(LoggerTick, PointLocaleWritesAPoint) {
     LoggerRig rig('.');
     rig.plugIn();
     rig.poll(Measurement(26, 128, 64, 255, 0), 10);
@@ -83,7 +83,7 @@ TEST(Tick, PointLocaleWritesAPoint) {
     EXPECT_EQ(rig.state().Logger_ReadoutText_CH2, "V2 = 7.50 В");
 }
 
-TEST(Tick, ReadoutUsesTheCoefficientsReadAtAttachment) {
+TEST(LoggerTick, ReadoutUsesTheCoefficientsReadAtAttachment) {
     LoggerRig rig;
     rig.device->setCoefficient(1, {0x48, 0xE1, 0x7A, 0x3F});  // 0.98
     rig.plugIn();
@@ -93,7 +93,7 @@ TEST(Tick, ReadoutUsesTheCoefficientsReadAtAttachment) {
     EXPECT_EQ(rig.state().Logger_SampleA_CH1, 0.98f * rig.state().Logger_RawSample_CH1);
 }
 
-TEST(Tick, AnswerWithoutSamplesOnlyShowsTheMode) {
+TEST(LoggerTick, AnswerWithoutSamplesOnlyShowsTheMode) {
     LoggerRig rig;
     rig.plugIn();
     rig.poll(Measurement(26, 128, 64, 255, 0));
@@ -120,7 +120,7 @@ TEST(Tick, AnswerWithoutSamplesOnlyShowsTheMode) {
     EXPECT_EQ(rig.trace(1).points.size(), 2u);
 }
 
-TEST(Tick, OtherAnswersAreFollowedByOneMeasurementRequest) {
+TEST(LoggerTick, OtherAnswersAreFollowedByOneMeasurementRequest) {
     LoggerRig rig;
     rig.plugIn();
     struct Case {
@@ -153,7 +153,7 @@ TEST(Tick, OtherAnswersAreFollowedByOneMeasurementRequest) {
     }
 }
 
-TEST(Tick, FailedReadSendsNothing) {
+TEST(LoggerTick, FailedReadSendsNothing) {
     LoggerRig rig;
     rig.plugIn();
     const std::size_t before = rig.sentCount();
@@ -167,7 +167,7 @@ TEST(Tick, FailedReadSendsNothing) {
     EXPECT_EQ(rig.window.QXLogger_CSR.caption(), "CSR = ");
 }
 
-TEST(Tick, NothingHappensWithoutALogger) {
+TEST(LoggerTick, NothingHappensWithoutALogger) {
     LoggerRig rig;
     rig.window.QXLogger_MainTimer.setEnabled(true);
     rig.poll(Measurement(26, 128, 64, 255, 0));
@@ -177,7 +177,7 @@ TEST(Tick, NothingHappensWithoutALogger) {
     EXPECT_EQ(rig.window.QXLogger_CSR.caption(), "CSR = ");
 }
 
-TEST(Tick, FirstReportChecksTwoBoxesWithOneModeFrameEach) {
+TEST(LoggerTick, FirstReportChecksTwoBoxesWithOneModeFrameEach) {
     LoggerRig rig;
     rig.plugIn();  // takes sequence numbers 1..8 for the coefficients
     const std::size_t before = rig.sentCount();
@@ -192,7 +192,7 @@ TEST(Tick, FirstReportChecksTwoBoxesWithOneModeFrameEach) {
     EXPECT_EQ(rig.sentCount(), before + 2);
 }
 
-TEST(Tick, EightBitReportWhileTenBitIsCheckedRunsTwoClickHandlings) {
+TEST(LoggerTick, EightBitReportWhileTenBitIsCheckedRunsTwoClickHandlings) {
     LoggerRig rig;
     rig.plugIn();
     rig.poll(Measurement(24, 0, 0, 0, 0));
@@ -220,7 +220,7 @@ TEST(Tick, EightBitReportWhileTenBitIsCheckedRunsTwoClickHandlings) {
     EXPECT_EQ(rig.sentCount(), before + 2) << "settled";
 }
 
-TEST(Tick, MirroringSetsEveryBoxFromTheStatusByte) {
+TEST(LoggerTick, MirroringSetsEveryBoxFromTheStatusByte) {
     LoggerRig rig;
     rig.plugIn();
     struct Case {
@@ -243,7 +243,7 @@ TEST(Tick, MirroringSetsEveryBoxFromTheStatusByte) {
     }
 }
 
-TEST(Tick, ReadoutLabelsKeepTheirTextsAfterRemoval) {
+TEST(LoggerTick, ReadoutLabelsKeepTheirTextsAfterRemoval) {
     LoggerRig rig;
     rig.plugIn();
     rig.poll(Measurement(24, 0x00, 0x02, 0xFF, 0x03), 10);
@@ -254,7 +254,7 @@ TEST(Tick, ReadoutLabelsKeepTheirTextsAfterRemoval) {
     EXPECT_EQ(rig.window.QXLogger_VCH2.caption(), "V2 = 7,524 В");
 }
 
-TEST(Tick, ReadoutDisplayShowsTheLatestTickOfMany) {
+TEST(LoggerTick, ReadoutDisplayShowsTheLatestTickOfMany) {
     LoggerRig rig;
     rig.plugIn();
     rig.window.Logger_Period_JvSpinEdit.setValue(10);
@@ -267,7 +267,7 @@ TEST(Tick, ReadoutDisplayShowsTheLatestTickOfMany) {
     EXPECT_EQ(rig.window.QXLogger_VCH1.caption(), "V1 = 4,093 В");
 }
 
-TEST(Tick, RingsSurviveRemovalAndReattachment) {
+TEST(LoggerTick, RingsSurviveRemovalAndReattachment) {
     LoggerRig rig;
     rig.plugIn();
     rig.poll(Measurement(24, 0x00, 0x02, 0, 0), 10);  // ten samples of 3.76575 V
