@@ -58,7 +58,7 @@ TEST_P(LoggerDecodingTable, SamplesTextsAndTracesFollowTheMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Modes, DecodingTable,
+    Modes, LoggerDecodingTable,
     ::testing::Values(
         DecodeCase{"8-bit", Measurement(26, 128, 64, 255, 0), 3.76575f, 7.50208f, 3.76575f,
                    3.76575f, 7.50208f, 7.50208f, "V1 = 3,77 В", "V2 = 7,50 В"},
