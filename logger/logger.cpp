@@ -56,13 +56,10 @@ void Logger::QXLogger_MainTimerTimer() {
         RenewReadoutTexts(s, mode, m_services.locale->decimalSeparator());
         AppendSamples(*m_c.QXLogger_OSC, s);
         m_record.formValues(answer, s.Logger_Coefficient_CH1, s.Logger_Coefficient_CH2);
-        // An input that the mode does not measure carries a made-up 0 V: it raises no alarm.
-        if (MeasuresInput(mode, 1)) {
-            DetectCrossings(m_c.Logger_Signal1_Type->caption(), AlarmInputOf(s, 1));
-        }
-        if (MeasuresInput(mode, 2)) {
-            DetectCrossings(m_c.Logger_Signal2_Type->caption(), AlarmInputOf(s, 2));
-        }
+        // An input that a single-input mode does not measure reads 0 V here like everywhere
+        // else in the tick, so its "below" alarm follows that 0 V.
+        DetectCrossings(m_c.Logger_Signal1_Type->caption(), AlarmInputOf(s, 1));
+        DetectCrossings(m_c.Logger_Signal2_Type->caption(), AlarmInputOf(s, 2));
     }
     m_record.writeRestAndLineEnd();
 }

@@ -185,25 +185,23 @@ TEST_F(LoggerAlarms, BeepTimerRunsWithoutALogger) {
     EXPECT_EQ(beeps(), 1);
 }
 
-TEST_F(LoggerAlarms, TheInputASingleInputModeDoesNotMeasureRaisesNoAlarm) {
-    // 10-bit peak on input 1: input 2 reads 0.0 V, which is no measurement, so "<" with the
-    // positive level 2.5 V stays quiet; input 1 alarms as usual.
-    setType(rig.window.Logger_Signal1_Type, "<");
-    setType(rig.window.Logger_Signal2_Type, "<");
-    for (int i = 0; i < 5; ++i) {
-        rig.poll(Measurement(28, 10, 0, 20, 0));
-    }
+TEST_F(LoggerAlarms, TheInputASingleInputModeDoesNotMeasureAlarmsAtZeroVolts) {
+    // 10-bit peak on input 1: input 2 reads 0.0 V, below its positive level 2.5 V, on every tick.
+    setType(rig.window.Logger_Signal2_Type, ">");
+    rig.poll(Measurement(28, 10, 0, 20, 0));
     EXPECT_EQ(rig.state().Logger_SampleA_CH2, 0.0f);
-    EXPECT_EQ(rig.trace(2).points, std::vector<double>(10, 0.0)) << "its trace runs along 0 V";
-    EXPECT_FALSE(rig.state().Logger_AlarmBelow_CH2);
-    EXPECT_TRUE(rig.state().Logger_AlarmBelow_CH1);
+    EXPECT_EQ(rig.trace(2).points, std::vector<double>(2, 0.0)) << "its trace runs along 0 V";
+    EXPECT_TRUE(rig.state().Logger_AlarmBelow_CH2);
+    EXPECT_FALSE(rig.state().Logger_AlarmAbove_CH2);
     beepTick();
-    EXPECT_EQ(beeps(), 1);
-    // The same for input 1 when input 2 is measured.
-    rig.poll(Measurement(29, 10, 0, 20, 0));
-    beepTick();
-    EXPECT_FALSE(rig.state().Logger_AlarmBelow_CH1);
-    EXPECT_EQ(beeps(), 2) << "input 2 alarms";
+    EXPECT_EQ(beeps(), 0) << "\">\" waits for a value above the level";
+    setType(rig.window.Logger_Signal2_Type, "<");
+    for (int second = 1; second <= 3; ++second) {
+        rig.poll(Measurement(28, 10, 0, 20, 0));
+        beepTick();
+        EXPECT_EQ(beeps(), second) << "once a second although input 2 is not measured";
+    }
+    EXPECT_FALSE(rig.state().Logger_AlarmBelow_CH1) << "input 1's type is NA";
 }
 
 }  // namespace
