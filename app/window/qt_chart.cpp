@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "app/window/chart_image.h"
 #include "app/window/qt_controls.h"
 
 namespace vantrel::qt {
@@ -71,7 +72,8 @@ void QtChartSeries::add(double y) {
 
 // --- QtChart ---
 
-QtChart::QtChart(QCustomPlot* plot, const std::vector<SeriesStyle>& series) : m_plot(plot) {
+QtChart::QtChart(QCustomPlot* plot, const std::vector<SeriesStyle>& series)
+    : m_plot(plot), m_imageMenu(new ChartImageMenu(plot)) {
     for (const SeriesStyle& s : series) {
         QCPGraph* graph = m_plot->addGraph();
         graph->setName(s.name);

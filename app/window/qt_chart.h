@@ -1,5 +1,6 @@
 // The chart adapter of the control layer on QCustomPlot: line series by index, point count, clear,
-// add, the double-click event, and the fixed settings of the window's two charts.
+// add, the double-click event, the context menu that saves a picture of the chart
+// (chart_image.h), and the fixed settings of the window's two charts.
 //
 // The program never asks a chart to repaint. Every change of a series arms one single-shot timer
 // (if it is not armed yet) and that timer's replot draws all the changes made meanwhile, so a
@@ -19,6 +20,8 @@ class QCPGraph;
 class QCustomPlot;
 
 namespace vantrel::qt {
+
+class ChartImageMenu;
 
 inline constexpr int kReplotDelayMs = 40;
 
@@ -47,13 +50,16 @@ struct SeriesStyle {
 
 class QtChart : public Chart {
   public:
-    // Creates the series on the plot in index order; the plot (owned by the window) keeps them.
+    // Creates the series on the plot in index order and the plot's context menu; the plot (owned
+    // by the window) keeps them.
     QtChart(QCustomPlot* plot, const std::vector<SeriesStyle>& series);
     int seriesCount() const override { return static_cast<int>(m_series.size()); }
     QtChartSeries& series(int index) override;
     void onDblClick(Handler h) override { m_onDblClick = std::move(h); }
 
     QCustomPlot* plot() const { return m_plot; }
+    // The context menu, owned by the plot.
+    ChartImageMenu* imageMenu() const { return m_imageMenu; }
     // True while a replot is armed and not yet drawn.
     bool replotPending() const { return m_replot.isActive(); }
     // Arms the replot that will draw the changes made until it fires.
@@ -64,6 +70,7 @@ class QtChart : public Chart {
     std::vector<std::unique_ptr<QtChartSeries>> m_series;
     QTimer m_replot;
     Handler m_onDblClick;
+    ChartImageMenu* m_imageMenu;
 };
 
 // The fixed settings of the two charts of the main window: background, axes, cursor, no zoom,

@@ -3,33 +3,13 @@
 #include <qcustomplot.h>
 
 #include <QtTest>
-#include <memory>
 
 #include "app/window/qt_chart.h"
+#include "chart_fixture.h"
 
 using namespace vantrel::qt;
 
 namespace {
-
-// One chart of the window on a plot of its own, settled: the replot QCustomPlot queues for itself
-// at construction is done before a test counts replots.
-struct ChartFixture {
-    explicit ChartFixture(bool oscilloscope) {
-        plot->resize(oscilloscope ? QSize(518, 252) : QSize(300, 38));
-        if (oscilloscope) {
-            setUpOscilloscope(*plot);
-        } else {
-            setUpAnalyser(*plot);
-        }
-        chart = std::make_unique<QtChart>(plot.get(),
-                                          oscilloscope ? oscilloscopeSeries() : analyserSeries());
-        plot->show();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-    std::unique_ptr<QCustomPlot> plot = std::make_unique<QCustomPlot>();
-    std::unique_ptr<QtChart> chart;
-};
 
 // The colour of the plot's corner, where no axis, grid or trace is drawn.
 QColor backgroundOf(QCustomPlot& plot) {
