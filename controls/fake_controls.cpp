@@ -88,53 +88,8 @@ FakeWindow::FakeWindow(char decimalSeparator) : locale(decimalSeparator) {
 
 WindowControls FakeWindow::controls() {
     WindowControls c;
-#define VANTREL_BIND(name) c.name = &name
-    VANTREL_BIND(QXLogger_Label);
-    VANTREL_BIND(QXLogger_OSC);
-    VANTREL_BIND(QXLogger_10bit);
-    VANTREL_BIND(QXLogger_8bit);
-    VANTREL_BIND(QXLogger_CSR);
-    VANTREL_BIND(QXLogger_Peak);
-    VANTREL_BIND(QXLogger_CH1);
-    VANTREL_BIND(QXLogger_CH2);
-    VANTREL_BIND(FiltrN);
-    VANTREL_BIND(FiltrMinMax);
-    VANTREL_BIND(Logger_Period_JvSpinEdit);
-    VANTREL_BIND(QXLogger_VCH1);
-    VANTREL_BIND(Logger_Signal1_Type);
-    VANTREL_BIND(QXLogger_LevelEdit_CH1);
-    VANTREL_BIND(QXLogger_VCH2);
-    VANTREL_BIND(Logger_Signal2_Type);
-    VANTREL_BIND(QXLogger_LevelEdit_CH2);
-    VANTREL_BIND(QXLogger_CalibrateEdit);
-    VANTREL_BIND(QXLogger_CalibrButton);
-    VANTREL_BIND(QXLogger_StartStop);
-    VANTREL_BIND(QXLogger_FileName);
-    VANTREL_BIND(QXFrequencyMeter_StartStop);
-    VANTREL_BIND(QXFrequencyMeter_FileName);
-    VANTREL_BIND(AddrEdit);
-    VANTREL_BIND(INDataEdit);
-    VANTREL_BIND(OutDataEdit);
-    VANTREL_BIND(QXGenerator_Label);
-    VANTREL_BIND(QXGenerator_OUT1Type);
-    VANTREL_BIND(QXGenerator_OUT1Value);
-    VANTREL_BIND(QXGenerator_OUT1Freq);
-    VANTREL_BIND(QXGenerator_OUT2Type);
-    VANTREL_BIND(QXGenerator_OUT2Value);
-    VANTREL_BIND(QXGenerator_OUT2Freq);
-    VANTREL_BIND(QXGenerator_OUT3Value);
-    VANTREL_BIND(QXFrequencyMeter_Label);
-    VANTREL_BIND(QXFrequencyMeter_FreqEdit);
-    VANTREL_BIND(QXFrequencyMeter_PromEdit);
-    VANTREL_BIND(QXFrequencyMeter_CalibrateEdit);
-    VANTREL_BIND(QXFrequencyMeter_CalibrateButton);
-    VANTREL_BIND(QXFrequencyMeter_ResultLabel);
-    VANTREL_BIND(Freq_Period_JvSpinEdit);
-    VANTREL_BIND(AnalisatorChart);
-    VANTREL_BIND(QXLogger_MainTimer);
-    VANTREL_BIND(QXFrequencyMeter_Timer);
-    VANTREL_BIND(QXLogger_ValueTimer);
-    VANTREL_BIND(BeepTimer);
+#define VANTREL_BIND(name) c.name = &name;
+    VANTREL_WINDOW_CONTROLS(VANTREL_BIND)
 #undef VANTREL_BIND
     return c;
 }
