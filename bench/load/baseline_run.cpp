@@ -8,6 +8,7 @@
 
 #include "app/window/qt_chart.h"
 #include "app/window/qt_controls.h"
+#include "bench/load/cpu_spans.h"
 #include "controls/window_layout.h"
 
 namespace vantrel::load {
@@ -22,7 +23,8 @@ int runBaseline(const RunSettings& settings, int periodMs) {
     qt::QtChart chart(plot, qt::oscilloscopeSeries());
     window.show();
 
-    std::uint64_t ticks = 0;
+    std::uint64_t ticks = 0, replots = 0;
+    QObject::connect(plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
     qt::QtTimer timer(QStringLiteral("BaselineTimer"), periodMs, true);
     timer.onTimer([&chart, &ticks] {
         // Signals of the logger's range, each series its own: a sine, a square and two slow
@@ -44,9 +46,14 @@ int runBaseline(const RunSettings& settings, int periodMs) {
         ++ticks;
     });
 
-    const RunFigures figures =
-        measureRun(settings, [&ticks] { return std::vector<std::uint64_t>{ticks}; });
-    printFigures(figures, {});
+    CpuSpans spans;
+    spans.addTimer(timer.timer());
+    spans.addReplot(*plot);
+    const RunFigures figures = measureRun(settings, [&] {
+        const std::vector<std::uint64_t> ns = spans.nanoseconds();
+        return std::vector<std::uint64_t>{ticks, replots, ns[0], ns[1]};
+    });
+    printFigures(figures, {"ticks", "replots", "tick_ns", "replot_ns"}, {});
     return 0;
 }
 

@@ -126,22 +126,67 @@ void printSetting(const char* what, const RunSettings& s) {
 // The figures of one run as the reports show them.
 struct Shown {
     double seconds;
-    double rate;          // ticks per second of the first (or only) timer
-    double cpuPerTickMs;  // per tick of the first timer
+    double rate;          // ticks per second of the timer named
+    double cpuPerTickMs;  // per tick of that timer
     double cpuLoad;       // percent of one core
     double peakMb;
 };
 
-Shown shown(const Words& w) {
+Shown shown(const Words& w, const std::string& ticksKey) {
     Shown s{};
     s.seconds = number(w, "seconds");
-    const double ticks = number(w, "ticks0");
+    const double ticks = number(w, ticksKey);
     const double cpu = number(w, "cpu");
     s.rate = s.seconds > 0 ? ticks / s.seconds : 0;
     s.cpuPerTickMs = ticks > 0 ? cpu / ticks * 1000.0 : 0;
     s.cpuLoad = s.seconds > 0 ? cpu / s.seconds * 100.0 : 0;
     s.peakMb = number(w, "peak_kb") / 1024.0;
     return s;
+}
+
+double perSecond(const Words& w, const std::string& key) {
+    const double seconds = number(w, "seconds");
+    return seconds > 0 ? number(w, key) / seconds : 0;
+}
+
+// A part of the CPU time per period: microseconds per tick of the run's main timer.
+double microsPerTick(const Words& w, const std::string& nsKey, const std::string& ticksKey) {
+    const double ticks = number(w, ticksKey);
+    return ticks > 0 ? number(w, nsKey) / ticks / 1000.0 : 0;
+}
+
+// "oscilloscope replot 412.0 (20.0/s, 2.06 ms each)"
+std::string replotPart(const Words& w, const char* what, const std::string& prefix,
+                       const std::string& ticksKey) {
+    const double replots = number(w, prefix + "replots");
+    char text[160];
+    std::snprintf(text, sizeof text, "%s %.1f (%.1f/s, %.2f ms each)", what,
+                  microsPerTick(w, prefix + "replot_ns", ticksKey),
+                  perSecond(w, prefix + "replots"),
+                  replots > 0 ? number(w, prefix + "replot_ns") / replots / 1e6 : 0.0);
+    return text;
+}
+
+// Where the CPU time of a period goes: the ticks and replots measured inside, the rest (the
+// painting of labels and edits, the other timers, the event loop) as the difference.
+void printBreakdown(const Words& base, const Words& win) {
+    const double baseTotal = number(base, "cpu") / std::max(1.0, number(base, "ticks")) * 1e6;
+    const double baseTick = microsPerTick(base, "tick_ns", "ticks");
+    const double baseReplot = microsPerTick(base, "replot_ns", "ticks");
+    std::printf("where the cpu time of a period goes, in microseconds (thread cpu inside each):\n");
+    std::printf("  baseline: tick %.1f, %s, the rest %.1f; all %.1f\n", baseTick,
+                replotPart(base, "replot", "", "ticks").c_str(), baseTotal - baseTick - baseReplot,
+                baseTotal);
+    const std::string t = "logger_ticks";
+    const double winTotal = number(win, "cpu") / std::max(1.0, number(win, t)) * 1e6;
+    const double logger = microsPerTick(win, "logger_tick_ns", t);
+    const double meter = microsPerTick(win, "meter_tick_ns", t);
+    const double osc = microsPerTick(win, "osc_replot_ns", t);
+    const double strip = microsPerTick(win, "analyser_replot_ns", t);
+    std::printf("  window: logger tick %.1f, meter tick %.1f, %s, %s, the rest %.1f; all %.1f\n",
+                logger, meter, replotPart(win, "oscilloscope replot", "osc_", t).c_str(),
+                replotPart(win, "strip chart replot", "analyser_", t).c_str(),
+                winTotal - logger - meter - osc - strip, winTotal);
 }
 
 struct LineCheck {
@@ -174,38 +219,87 @@ const char* verdict(bool met) {
 
 }  // namespace
 
-int loadRun(const std::string& self, const RunSettings& settings, bool keepFiles) {
-    printSetting("load run", settings);
-    std::fflush(stdout);
+namespace {
+
+struct Ratios {
+    double rate, cpu, memory;
+};
+
+// One round: the baseline, then the window. Prints the figures of both; nothing when a run
+// failed.
+std::optional<Ratios> loadRound(const std::string& self, const RunSettings& settings,
+                                bool keepFiles) {
     const std::optional<Words> base = runChild(self, childArgs("--baseline", settings, false));
     if (!base) {
-        return 2;
+        return std::nullopt;
     }
     const std::optional<Words> win = runChild(self, childArgs("--window", settings, keepFiles));
     if (!win) {
-        return 2;
+        return std::nullopt;
     }
-    const Shown b = shown(*base);
-    const Shown w = shown(*win);
-    const double meterRate = w.seconds > 0 ? number(*win, "ticks1") / w.seconds : 0;
+    const Shown b = shown(*base, "ticks");
+    const Shown w = shown(*win, "logger_ticks");
+    const double meterRate = perSecond(*win, "meter_ticks");
 
     std::printf("%-34s %-16s %-14s %-10s %s\n", "", "ticks/s", "cpu per tick", "cpu load",
-                "peak memory");
-    std::printf("%-34s %-16.1f %7.4f ms     %5.2f %%    %.1f MB\n",
-                "baseline (one chart, four series)", b.rate, b.cpuPerTickMs, b.cpuLoad, b.peakMb);
+                "peak memory (heap in use)");
+    std::printf("%-34s %-16.1f %7.4f ms     %5.2f %%    %.1f MB (%.1f MB)\n",
+                "baseline (one chart, four series)", b.rate, b.cpuPerTickMs, b.cpuLoad, b.peakMb,
+                number(*base, "heap_kb") / 1024.0);
     char rates[64];
     std::snprintf(rates, sizeof rates, "%.1f, %.1f", w.rate, meterRate);
-    std::printf("%-34s %-16s %7.4f ms     %5.2f %%    %.1f MB\n", "window (logger, meter)", rates,
-                w.cpuPerTickMs, w.cpuLoad, w.peakMb);
+    std::printf("%-34s %-16s %7.4f ms     %5.2f %%    %.1f MB (%.1f MB)\n",
+                "window (logger, meter)", rates, w.cpuPerTickMs, w.cpuLoad, w.peakMb,
+                number(*win, "heap_kb") / 1024.0);
     std::printf(
         "(cpu per tick of the window: one logger tick and one meter tick, both due "
         "every %d ms)\n",
         kPollingPeriodMs);
+    printBreakdown(*base, *win);
     std::printf("record lines: %s\n", recordLines(*win).text.c_str());
+    std::fflush(stdout);
+    return Ratios{std::min(w.rate, meterRate) / kSetRate,
+                  b.cpuPerTickMs > 0 ? w.cpuPerTickMs / b.cpuPerTickMs : 0,
+                  b.peakMb > 0 ? w.peakMb / b.peakMb : 0};
+}
 
-    const double rateRatio = std::min(w.rate, meterRate) / kSetRate;
-    const double cpuRatio = b.cpuPerTickMs > 0 ? w.cpuPerTickMs / b.cpuPerTickMs : 0;
-    const double memoryRatio = b.peakMb > 0 ? w.peakMb / b.peakMb : 0;
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int loadRun(const std::string& self, const RunSettings& settings, int rounds, bool keepFiles) {
+    printSetting("load run", settings);
+    if (rounds > 1) {
+        std::printf(
+            "%d rounds of the baseline and the window; the targets are judged on the "
+            "median ratios\n",
+            rounds);
+    }
+    std::fflush(stdout);
+    std::vector<double> rate, cpu, memory;
+    for (int round = 1; round <= rounds; ++round) {
+        if (rounds > 1) {
+            std::printf("round %d:\n", round);
+        }
+        const std::optional<Ratios> r = loadRound(self, settings, keepFiles);
+        if (!r) {
+            return 2;
+        }
+        if (rounds > 1) {
+            std::printf("round %d ratios: rate %.3f cpu %.2f memory %.2f\n", round, r->rate, r->cpu,
+                        r->memory);
+        }
+        rate.push_back(r->rate);
+        cpu.push_back(r->cpu);
+        memory.push_back(r->memory);
+    }
+    const double rateRatio = median(rate);
+    const double cpuRatio = median(cpu);
+    const double memoryRatio = median(memory);
     const bool rateMet = rateRatio >= kRateTarget;
     const bool cpuMet = cpuRatio > 0 && cpuRatio <= kCpuTarget;
     const bool memoryMet = memoryRatio > 0 && memoryRatio <= kMemoryTarget;
@@ -225,8 +319,8 @@ int soakRun(const std::string& self, const RunSettings& settings, bool keepFiles
     if (!win) {
         return 2;
     }
-    const Shown w = shown(*win);
-    const double meterRate = w.seconds > 0 ? number(*win, "ticks1") / w.seconds : 0;
+    const Shown w = shown(*win, "logger_ticks");
+    const double meterRate = perSecond(*win, "meter_ticks");
     const auto kb = [&win](const char* key) {
         return static_cast<std::int64_t>(number(*win, key));
     };

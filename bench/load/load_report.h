@@ -11,9 +11,10 @@
 namespace vantrel::load {
 
 // The load run: achieved tick rate at least 99 % of the set rate, CPU per tick and peak memory
-// at most 1.3 times the baseline's. Prints the ratios as its last line. Returns 0 when every
+// at most 1.3 times the baseline's. With several rounds (each the baseline, then the window) the
+// median of each ratio is judged. Prints the ratios as its last line. Returns 0 when every
 // target is met, 1 when one is missed, 2 when a run failed.
-int loadRun(const std::string& self, const RunSettings& settings, bool keepFiles);
+int loadRun(const std::string& self, const RunSettings& settings, int rounds, bool keepFiles);
 
 // The soak run of the window alone: after the warm-up, resident memory grows by no more than
 // 1 MB, and each record file holds exactly one CR LF line per accepted answer. Same exit codes.

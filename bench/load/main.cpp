@@ -1,11 +1,12 @@
 // vantrel-load: the whole program under load against a bare baseline, and its soak run.
 //
-//   vantrel-load [--seconds N] [--warmup N] [--keep]
+//   vantrel-load [--seconds N] [--warmup N] [--rounds R] [--keep]
 //       The load run: a bare baseline (one chart fed every 10 ms), then the real window on the
 //       simulated bench, polling the logger and the meter every 10 ms and recording both, each
-//       for N seconds (default 20, the first 1 warm-up) in a child process of its own. Prints
-//       both runs' figures; the last line gives the ratios. Exit 0 when every target is met,
-//       1 when one is missed, 2 when a run failed.
+//       for N seconds (default 20, the first 1 warm-up) in a child process of its own; R rounds
+//       of both (default 1), judged on the median ratios. Prints both runs' figures; the last
+//       line gives the ratios. Exit 0 when every target is met, 1 when one is missed, 2 when a
+//       run failed.
 //   vantrel-load --soak [--seconds N] [--warmup N] [--keep]
 //       The window alone for N seconds (default 600, the first 30 warm-up): resident memory
 //       must not grow by more than 1 MB after the warm-up, and each record file must hold one
@@ -40,13 +41,14 @@ struct Options {
     Mode mode = Mode::Load;
     RunSettings settings;
     bool secondsGiven = false, warmupGiven = false;
+    int rounds = 1;
     bool keep = false;
 };
 
 void usage() {
     std::fprintf(stderr,
                  "usage: vantrel-load [--soak | --baseline | --window] [--seconds N] "
-                 "[--warmup N] [--keep]\n");
+                 "[--warmup N] [--rounds R] [--keep]\n");
 }
 
 bool parseCount(const char* text, int& value) {
@@ -75,6 +77,10 @@ bool parse(int argc, char** argv, Options& o) {
                 return false;
             }
             o.secondsGiven = true;
+        } else if (a == "--rounds" && i + 1 < argc) {
+            if (!parseCount(argv[++i], o.rounds) || o.rounds < 1) {
+                return false;
+            }
         } else if (a == "--warmup" && i + 1 < argc) {
             if (!parseCount(argv[++i], o.settings.warmup)) {
                 return false;
@@ -131,7 +137,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             return options.mode == Mode::Load
-                       ? vantrel::load::loadRun(self, options.settings, options.keep)
+                       ? vantrel::load::loadRun(self, options.settings, options.rounds,
+                                                options.keep)
                        : vantrel::load::soakRun(self, options.settings, options.keep);
         }
         case Mode::Baseline: {

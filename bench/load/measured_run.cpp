@@ -19,11 +19,11 @@ constexpr int kSampleMs = 1000;
 }  // namespace
 
 RunFigures measureRun(const RunSettings& settings,
-                      const std::function<std::vector<std::uint64_t>()>& tickCounts) {
+                      const std::function<std::vector<std::uint64_t>()>& counts) {
     RunFigures figures;
     Steady::time_point start;
-    double cpuAtStart = 0;
-    std::vector<std::uint64_t> ticksAtStart;
+    CpuUse cpuAtStart;
+    std::vector<std::uint64_t> countsAtStart;
 
     QTimer sampler;
     sampler.setTimerType(Qt::CoarseTimer);
@@ -37,8 +37,8 @@ RunFigures measureRun(const RunSettings& settings,
 
     QTimer::singleShot(settings.warmup * 1000, Qt::PreciseTimer, [&] {
         start = Steady::now();
-        cpuAtStart = cpuSeconds();
-        ticksAtStart = tickCounts();
+        cpuAtStart = cpuUse();
+        countsAtStart = counts();
         figures.rssStartKb = residentKb();
         figures.rssMaxKb = figures.rssStartKb;
         figures.rssEndKb = figures.rssStartKb;
@@ -46,17 +46,21 @@ RunFigures measureRun(const RunSettings& settings,
         sampler.start();
     });
     QTimer::singleShot(settings.seconds * 1000, Qt::PreciseTimer, [&] {
-        const std::vector<std::uint64_t> ticksAtEnd = tickCounts();
-        figures.cpuSeconds = cpuSeconds() - cpuAtStart;
+        const std::vector<std::uint64_t> countsAtEnd = counts();
+        const CpuUse cpuAtEnd = cpuUse();
+        figures.cpuSeconds = cpuAtEnd.user + cpuAtEnd.system - cpuAtStart.user - cpuAtStart.system;
+        figures.systemSeconds = cpuAtEnd.system - cpuAtStart.system;
+        figures.sleeps = cpuAtEnd.sleeps - cpuAtStart.sleeps;
         figures.measuredSeconds = std::chrono::duration<double>(Steady::now() - start).count();
-        for (std::size_t i = 0; i < ticksAtEnd.size(); ++i) {
-            figures.ticks.push_back(ticksAtEnd[i] -
-                                    (i < ticksAtStart.size() ? ticksAtStart[i] : 0));
+        for (std::size_t i = 0; i < countsAtEnd.size(); ++i) {
+            figures.counts.push_back(countsAtEnd[i] -
+                                     (i < countsAtStart.size() ? countsAtStart[i] : 0));
         }
         sampler.stop();
         const std::int64_t rss = residentKb();
         figures.rssMaxKb = std::max(figures.rssMaxKb, rss);
         figures.rssEndKb = rss;
+        figures.heapKb = heapInUseKb();
         QCoreApplication::quit();
     });
     QCoreApplication::exec();
@@ -64,15 +68,18 @@ RunFigures measureRun(const RunSettings& settings,
     return figures;
 }
 
-void printFigures(const RunFigures& figures, const std::map<std::string, std::string>& extras) {
+void printFigures(const RunFigures& figures, const std::vector<std::string>& names,
+                  const std::map<std::string, std::string>& extras) {
     std::printf(
-        "figures seconds=%.6f cpu=%.6f peak_kb=%lld rss_start_kb=%lld rss_max_kb=%lld "
-        "rss_end_kb=%lld rss_samples=%d",
-        figures.measuredSeconds, figures.cpuSeconds, static_cast<long long>(figures.peakKb),
-        static_cast<long long>(figures.rssStartKb), static_cast<long long>(figures.rssMaxKb),
-        static_cast<long long>(figures.rssEndKb), figures.rssSamples);
-    for (std::size_t i = 0; i < figures.ticks.size(); ++i) {
-        std::printf(" ticks%zu=%llu", i, static_cast<unsigned long long>(figures.ticks[i]));
+        "figures seconds=%.6f cpu=%.6f cpu_system=%.6f sleeps=%ld peak_kb=%lld "
+        "rss_start_kb=%lld rss_max_kb=%lld rss_end_kb=%lld rss_samples=%d heap_kb=%lld",
+        figures.measuredSeconds, figures.cpuSeconds, figures.systemSeconds, figures.sleeps,
+        static_cast<long long>(figures.peakKb), static_cast<long long>(figures.rssStartKb),
+        static_cast<long long>(figures.rssMaxKb), static_cast<long long>(figures.rssEndKb),
+        figures.rssSamples, static_cast<long long>(figures.heapKb));
+    for (std::size_t i = 0; i < figures.counts.size() && i < names.size(); ++i) {
+        std::printf(" %s=%llu", names[i].c_str(),
+                    static_cast<unsigned long long>(figures.counts[i]));
     }
     for (const auto& [key, value] : extras) {
         std::printf(" %s=%s", key.c_str(), value.c_str());

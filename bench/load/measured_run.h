@@ -17,23 +17,28 @@ struct RunSettings {
 };
 
 struct RunFigures {
-    double measuredSeconds = 0;        // wall time of the measured part
-    std::vector<std::uint64_t> ticks;  // of each polling timer, in the measured part
-    double cpuSeconds = 0;             // user + system, in the measured part
-    std::int64_t peakKb = 0;           // VmHWM at the end: the whole process's peak
-    std::int64_t rssStartKb = 0;       // VmRSS when the measured part starts
-    std::int64_t rssMaxKb = 0;         // largest VmRSS sampled in the measured part
-    std::int64_t rssEndKb = 0;         // VmRSS when it ends
-    int rssSamples = 0;                // one a second, the first at the start
+    double measuredSeconds = 0;         // wall time of the measured part
+    std::vector<std::uint64_t> counts;  // of each counter (ticks, replots), in the measured part
+    double cpuSeconds = 0;              // user + system, in the measured part
+    double systemSeconds = 0;           // of it, system
+    long sleeps = 0;                    // voluntary context switches in the measured part
+    std::int64_t peakKb = 0;            // VmHWM at the end: the whole process's peak
+    std::int64_t heapKb = 0;            // malloc's bytes in use when the measured part ends
+    std::int64_t rssStartKb = 0;        // VmRSS when the measured part starts
+    std::int64_t rssMaxKb = 0;          // largest VmRSS sampled in the measured part
+    std::int64_t rssEndKb = 0;          // VmRSS when it ends
+    int rssSamples = 0;                 // one a second, the first at the start
 };
 
 // Runs the event loop of the application (which must exist) for settings.seconds and returns
-// when the loop has stopped. tickCounts() gives the running tick count of each timer measured;
-// it is read when the measured part starts and when it ends.
+// when the loop has stopped. counts() gives the running value of each counter measured (timer
+// ticks, replots); it is read when the measured part starts and when it ends.
 RunFigures measureRun(const RunSettings& settings,
-                      const std::function<std::vector<std::uint64_t>()>& tickCounts);
+                      const std::function<std::vector<std::uint64_t>()>& counts);
 
-// Writes the figures line: "figures key=value ..." with the run's figures and the extras.
-void printFigures(const RunFigures& figures, const std::map<std::string, std::string>& extras);
+// Writes the figures line: "figures key=value ..." with the run's figures, each count under
+// its name (names[i] for counts[i]), and the extras.
+void printFigures(const RunFigures& figures, const std::vector<std::string>& names,
+                  const std::map<std::string, std::string>& extras);
 
 }  // namespace vantrel::load

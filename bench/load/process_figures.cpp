@@ -1,5 +1,6 @@
 #include "bench/load/process_figures.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -39,9 +40,14 @@ std::int64_t statusKb(const char* name) {
 }  // namespace
 
 double cpuSeconds() {
+    const CpuUse use = cpuUse();
+    return use.user + use.system;
+}
+
+CpuUse cpuUse() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return CpuUse{seconds(usage.ru_utime), seconds(usage.ru_stime), usage.ru_nvcsw};
 }
 
 std::int64_t residentKb() {
@@ -50,6 +56,11 @@ std::int64_t residentKb() {
 
 std::int64_t peakResidentKb() {
     return statusKb("VmHWM");
+}
+
+std::int64_t heapInUseKb() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<std::int64_t>((info.uordblks + info.hblkhd) / 1024);
 }
 
 }  // namespace vantrel::load

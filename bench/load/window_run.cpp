@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <qcustomplot.h>
+
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -15,6 +17,7 @@
 #include "app/window/ostrel.h"
 #include "app/window/qt_controls.h"
 #include "bench/load/counting_devices.h"
+#include "bench/load/cpu_spans.h"
 #include "program/program.h"
 #include "sim/sim_bench.h"
 #include "sim/sim_clock.h"
@@ -131,6 +134,8 @@ int runWindow(const RunSettings& settings, bool keepFiles) {
         auto* meterPeriod = widget<QSpinBox>(window, "Freq_Period_JvSpinEdit");
         auto* loggerStartStop = widget<QPushButton>(window, "QXLogger_StartStop");
         auto* meterStartStop = widget<QPushButton>(window, "QXFrequencyMeter_StartStop");
+        auto* osc = widget<QCustomPlot>(window, "QXLogger_OSC");
+        auto* analyser = widget<QCustomPlot>(window, "AnalisatorChart");
         qt::QtTimer* loggerTimer = qtTimer(window.controls().QXLogger_MainTimer);
         qt::QtTimer* meterTimer = qtTimer(window.controls().QXFrequencyMeter_Timer);
         if (!loggerPeriod || !meterPeriod || !loggerStartStop || !meterStartStop || !loggerTimer ||
@@ -153,14 +158,25 @@ int runWindow(const RunSettings& settings, bool keepFiles) {
         loggerFile = window.controls().QXLogger_FileName->caption();
         meterFile = window.controls().QXFrequencyMeter_FileName->caption();
 
-        std::uint64_t loggerTicks = 0, meterTicks = 0;
+        std::uint64_t loggerTicks = 0, meterTicks = 0, oscReplots = 0, analyserReplots = 0;
         QObject::connect(&loggerTimer->timer(), &QTimer::timeout, [&] { ++loggerTicks; });
         QObject::connect(&meterTimer->timer(), &QTimer::timeout, [&] { ++meterTicks; });
+        QObject::connect(osc, &QCustomPlot::afterReplot, [&] { ++oscReplots; });
+        QObject::connect(analyser, &QCustomPlot::afterReplot, [&] { ++analyserReplots; });
+        CpuSpans spans;
+        spans.addTimer(loggerTimer->timer());
+        spans.addTimer(meterTimer->timer());
+        spans.addReplot(*osc);
+        spans.addReplot(*analyser);
         // Devices present at start arrive once the event loop runs.
         QTimer::singleShot(0, [&bench] { bench.plugAll(); });
 
         figures = measureRun(settings, [&] {
-            return std::vector<std::uint64_t>{loggerTicks, meterTicks};
+            std::vector<std::uint64_t> counts{loggerTicks, meterTicks, oscReplots, analyserReplots};
+            for (std::uint64_t ns : spans.nanoseconds()) {
+                counts.push_back(ns);
+            }
+            return counts;
         });
         // The window goes here; its FormDestroy closes both record files.
     }
@@ -173,16 +189,19 @@ int runWindow(const RunSettings& settings, bool keepFiles) {
     const auto whole = [](const FileLines& l) {
         return l.readable && l.bareLf == 0 && l.endsWhole ? "1" : "0";
     };
-    printFigures(figures, {
-                              {"logger_gets", text(logger.gets)},
-                              {"logger_accepted", text(logger.accepted)},
-                              {"logger_lines", text(loggerLines.crlf)},
-                              {"logger_file_whole", whole(loggerLines)},
-                              {"meter_gets", text(meter.gets)},
-                              {"meter_accepted", text(meter.accepted)},
-                              {"meter_lines", text(meterLines.crlf)},
-                              {"meter_file_whole", whole(meterLines)},
-                          });
+    printFigures(figures,
+                 {"logger_ticks", "meter_ticks", "osc_replots", "analyser_replots",
+                  "logger_tick_ns", "meter_tick_ns", "osc_replot_ns", "analyser_replot_ns"},
+                 {
+                     {"logger_gets", text(logger.gets)},
+                     {"logger_accepted", text(logger.accepted)},
+                     {"logger_lines", text(loggerLines.crlf)},
+                     {"logger_file_whole", whole(loggerLines)},
+                     {"meter_gets", text(meter.gets)},
+                     {"meter_accepted", text(meter.accepted)},
+                     {"meter_lines", text(meterLines.crlf)},
+                     {"meter_file_whole", whole(meterLines)},
+                 });
     if (keepFiles) {
         directory.keep();
         std::fprintf(stderr, "vantrel-load: record files kept in %s\n", directory.path().c_str());
