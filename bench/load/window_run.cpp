@@ -138,8 +138,8 @@ int runWindow(const RunSettings& settings, bool keepFiles) {
         auto* analyser = widget<QCustomPlot>(window, "AnalisatorChart");
         qt::QtTimer* loggerTimer = qtTimer(window.controls().QXLogger_MainTimer);
         qt::QtTimer* meterTimer = qtTimer(window.controls().QXFrequencyMeter_Timer);
-        if (!loggerPeriod || !meterPeriod || !loggerStartStop || !meterStartStop || !loggerTimer ||
-            !meterTimer) {
+        if (!loggerPeriod || !meterPeriod || !loggerStartStop || !meterStartStop || !osc ||
+            !analyser || !loggerTimer || !meterTimer) {
             return 2;
         }
 
