@@ -94,22 +94,33 @@ const char* recordingLabel(const benchmark::State& state) {
     return state.range(0) != 0 ? "recording" : "not recording";
 }
 
+// A tick that does not accept the answer asks for measurements again; "asked" counts those
+// ticks per tick and should stay 0: every tick measured here is a tick that accepts.
+void setAsked(benchmark::State& state, const sim::SimInstrument& model, std::uint64_t before) {
+    state.counters["asked"] = benchmark::Counter(
+        static_cast<double>(model.framesReceived() - before), benchmark::Counter::kAvgIterations);
+}
+
 void BM_WindowLoggerTick(benchmark::State& state) {
     WindowRig rig(state.range(0) != 0);
+    const std::uint64_t before = rig.bench.logger().framesReceived();
     for (auto _ : state) {
         rig.clock.advance(10);
         rig.loggerTick();
     }
+    setAsked(state, rig.bench.logger(), before);
     state.SetLabel(recordingLabel(state));
 }
 BENCHMARK(BM_WindowLoggerTick)->Arg(0)->Arg(1);
 
 void BM_WindowMeterTick(benchmark::State& state) {
     WindowRig rig(state.range(0) != 0);
+    const std::uint64_t before = rig.bench.freqMeter().framesReceived();
     for (auto _ : state) {
         rig.clock.advance(10);
         rig.meterTick();
     }
+    setAsked(state, rig.bench.freqMeter(), before);
     state.SetLabel(recordingLabel(state));
 }
 BENCHMARK(BM_WindowMeterTick)->Arg(0)->Arg(1);
