@@ -57,16 +57,27 @@ void setUpCommon(QCustomPlot& plot) {
 // --- QtChartSeries ---
 
 int QtChartSeries::count() const {
-    return m_graph->data()->size();
+    return m_count;
 }
 
 void QtChartSeries::clear() {
     m_graph->data()->clear();
+    m_count = 0;
     m_chart.scheduleReplot();
 }
 
 void QtChartSeries::add(double y) {
-    m_graph->addData(static_cast<double>(m_graph->data()->size()), y);
+    const double x = m_count++;
+    QCPGraphDataContainer& data = *m_graph->data();
+    if (data.size() >= 2) {
+        const auto last = data.end() - 1;
+        if (last->value == y && (last - 1)->value == y) {
+            last->key = x;  // the run goes on: its end point moves to the new X
+            m_chart.scheduleReplot();
+            return;
+        }
+    }
+    m_graph->addData(x, y);
     m_chart.scheduleReplot();
 }
 

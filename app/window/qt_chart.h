@@ -28,6 +28,10 @@ inline constexpr int kReplotDelayMs = 40;
 class QtChart;
 
 // One line series: a QCPGraph whose points have X = 0, 1, 2, ... in the order they were added.
+//
+// A run of points of the same value is a horizontal line: the graph keeps only the run's first
+// and last point, which draws the same line (a level marker's 1000 points are two). count() is
+// the number of points added, as the program sees the series.
 class QtChartSeries : public ChartSeries {
   public:
     QtChartSeries(QtChart& chart, QCPGraph* graph) : m_chart(chart), m_graph(graph) {}
@@ -39,6 +43,7 @@ class QtChartSeries : public ChartSeries {
   private:
     QtChart& m_chart;
     QCPGraph* m_graph;
+    int m_count = 0;
 };
 
 // A line series to create: its name, colour and pen width in pixels.

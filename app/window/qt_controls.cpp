@@ -51,7 +51,8 @@ void setPaletteColor(QWidget* w, QPalette::ColorRole role, Color c) {
 QtLabel::QtLabel(QLabel* label, QSize minimumSize, Color layoutColor)
     : m_label(label), m_minimumSize(minimumSize), m_layoutColor(layoutColor) {
     m_label->setTextFormat(Qt::PlainText);
-    setFontColor(layoutColor);
+    m_color = layoutColor;
+    setPaletteColor(m_label, QPalette::WindowText, layoutColor);
     fitToText();
 }
 
@@ -69,6 +70,9 @@ void QtLabel::setCaption(const std::string& text) {
 }
 
 void QtLabel::setFontColor(Color c) {
+    if (c == m_color) {
+        return;
+    }
     m_color = c;
     setPaletteColor(m_label, QPalette::WindowText, c);
 }
@@ -98,6 +102,9 @@ void QtEdit::setText(const std::string& text) {
 }
 
 void QtEdit::setTextInvalid(bool invalid) {
+    if (invalid == m_invalid) {
+        return;  // the meter's tick confirms its edits on every poll
+    }
     m_invalid = invalid;
     setPaletteColor(m_edit, QPalette::Text, invalid ? colors::Red : m_normalColor);
 }

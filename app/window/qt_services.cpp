@@ -2,6 +2,9 @@
 
 #include <canberra.h>
 
+#include <time.h>
+#include <algorithm>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QLocale>
@@ -12,14 +15,32 @@
 
 namespace vantrel::qt {
 
+namespace {
+
+// The broken-down local time and the milliseconds of now. localtime_r, unlike localtime and
+// QDateTime, does not look at the time-zone file again at every call.
+struct tm localNow(int& millisecond) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    struct tm local {};
+    localtime_r(&now.tv_sec, &local);
+    millisecond = static_cast<int>(now.tv_nsec / 1000000);
+    return local;
+}
+
+}  // namespace
+
 LocalDate QtClock::currentDate() {
-    const QDate d = QDateTime::currentDateTime().date();
-    return LocalDate{d.year(), d.month(), d.day()};
+    int ms = 0;
+    const struct tm t = localNow(ms);
+    return LocalDate{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday};
 }
 
 LocalTime QtClock::currentTime() {
-    const QTime t = QDateTime::currentDateTime().time();
-    return LocalTime{t.hour(), t.minute(), t.second(), t.msec()};
+    int ms = 0;
+    const struct tm t = localNow(ms);
+    // A leap second (tm_sec 60) is shown as the last second of its minute.
+    return LocalTime{t.tm_hour, t.tm_min, std::min(t.tm_sec, 59), ms};
 }
 
 CanberraBeeper::CanberraBeeper() {
@@ -47,9 +68,8 @@ void CanberraBeeper::beep() {
     QApplication::beep();
 }
 
-char QtLocale::decimalSeparator() const {
-    return QLocale::system().decimalPoint() == QStringLiteral(",") ? ',' : '.';
-}
+QtLocale::QtLocale()
+    : m_separator(QLocale::system().decimalPoint() == QStringLiteral(",") ? ',' : '.') {}
 
 void MessageBoxErrorDisplay::showError(const std::string& message) {
     QWidget* parent = m_parent != nullptr ? m_parent : QApplication::activeWindow();

@@ -10,6 +10,8 @@ class QWidget;
 namespace vantrel::qt {
 
 // Local date and time from QDateTime::currentDateTime(), milliseconds included.
+// The local date and time from the system clock. The time zone is read once, when the first
+// reading is taken, not at every reading: the polling ticks take two readings per record line.
 class QtClock : public Clock {
   public:
     LocalDate currentDate() override;
@@ -32,9 +34,14 @@ class CanberraBeeper : public Beeper {
 };
 
 // ',' when the user's locale writes decimals with a comma, '.' otherwise.
+// The decimal separator of the system locale, as it is when the window is built.
 class QtLocale : public Locale {
   public:
-    char decimalSeparator() const override;
+    QtLocale();
+    char decimalSeparator() const override { return m_separator; }
+
+  private:
+    char m_separator;
 };
 
 // A modal critical message box with the message, over the parent (or the active window); the

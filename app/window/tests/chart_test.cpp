@@ -103,6 +103,41 @@ class ChartTest : public QObject {
         QCOMPARE(data->at(0)->value, 7.0);
     }
 
+    // A run of equal values is held as its first and last point, which draw the same
+    // horizontal line; the series still counts every point, and X goes on from the count.
+    void runOfEqualValuesKeepsItsEnds() {
+        ChartFixture f(true);
+        vantrel::ChartSeries& marker = f.chart->series(2);
+        for (int i = 0; i < 1000; ++i) {
+            marker.add(5.0);
+        }
+        QCOMPARE(marker.count(), 1000);
+        const auto data = f.chart->series(2).graph()->data();
+        QCOMPARE(data->size(), 2);
+        QCOMPARE(data->at(0)->key, 0.0);
+        QCOMPARE(data->at(1)->key, 999.0);
+        QCOMPARE(data->at(1)->value, 5.0);
+
+        // A trace: 1, 1 (a step two points wide), 2, 2, 2, 3.
+        vantrel::ChartSeries& trace = f.chart->series(0);
+        for (double y : {1.0, 1.0, 2.0, 2.0, 2.0, 3.0}) {
+            trace.add(y);
+        }
+        QCOMPARE(trace.count(), 6);
+        const auto t = f.chart->series(0).graph()->data();
+        const std::vector<std::pair<double, double>> expected{
+            {0, 1.0}, {1, 1.0}, {2, 2.0}, {4, 2.0}, {5, 3.0}};
+        QCOMPARE(t->size(), static_cast<int>(expected.size()));
+        for (int i = 0; i < t->size(); ++i) {
+            QCOMPARE(t->at(i)->key, expected[static_cast<std::size_t>(i)].first);
+            QCOMPARE(t->at(i)->value, expected[static_cast<std::size_t>(i)].second);
+        }
+        marker.clear();
+        marker.add(2.5);
+        QCOMPARE(marker.count(), 1);
+        QCOMPARE(data->at(0)->key, 0.0);
+    }
+
     void seriesOutsideTheChartIsRefused() {
         ChartFixture f(false);
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, f.chart->series(1));
