@@ -66,24 +66,55 @@ struct WindowControls {
 };
 
 // Every field of WindowControls, for code that binds them all by name: X(field) each.
-#define VANTREL_WINDOW_CONTROLS(X)                                                                \
-    X(QXLogger_Label)                                                                             \
-    X(QXLogger_OSC) X(QXLogger_10bit) X(QXLogger_8bit) X(QXLogger_CSR) X(QXLogger_Peak)           \
-        X(QXLogger_CH1) X(QXLogger_CH2) X(FiltrN) X(FiltrMinMax) X(Logger_Period_JvSpinEdit)      \
-            X(QXLogger_VCH1) X(Logger_Signal1_Type) X(QXLogger_LevelEdit_CH1) X(QXLogger_VCH2) X( \
-                Logger_Signal2_Type) X(QXLogger_LevelEdit_CH2) X(QXLogger_CalibrateEdit)          \
-                X(QXLogger_CalibrButton) X(QXLogger_StartStop) X(QXLogger_FileName) X(            \
-                    QXFrequencyMeter_StartStop) X(QXFrequencyMeter_FileName) X(AddrEdit)          \
-                    X(INDataEdit) X(OutDataEdit) X(QXGenerator_Label) X(QXGenerator_OUT1Type) X(  \
-                        QXGenerator_OUT1Value) X(QXGenerator_OUT1Freq) X(QXGenerator_OUT2Type)    \
-                        X(QXGenerator_OUT2Value) X(QXGenerator_OUT2Freq) X(QXGenerator_OUT3Value) \
-                            X(QXFrequencyMeter_Label) X(QXFrequencyMeter_FreqEdit)                \
-                                X(QXFrequencyMeter_PromEdit) X(QXFrequencyMeter_CalibrateEdit)    \
-                                    X(QXFrequencyMeter_CalibrateButton)                           \
-                                        X(QXFrequencyMeter_ResultLabel) X(Freq_Period_JvSpinEdit) \
-                                            X(AnalisatorChart) X(QXLogger_MainTimer)              \
-                                                X(QXFrequencyMeter_Timer) X(QXLogger_ValueTimer)  \
-                                                    X(BeepTimer)
+// clang-format off
+#define VANTREL_WINDOW_CONTROLS(X) \
+    X(QXLogger_Label) \
+    X(QXLogger_OSC) \
+    X(QXLogger_10bit) \
+    X(QXLogger_8bit) \
+    X(QXLogger_CSR) \
+    X(QXLogger_Peak) \
+    X(QXLogger_CH1) \
+    X(QXLogger_CH2) \
+    X(FiltrN) \
+    X(FiltrMinMax) \
+    X(Logger_Period_JvSpinEdit) \
+    X(QXLogger_VCH1) \
+    X(Logger_Signal1_Type) \
+    X(QXLogger_LevelEdit_CH1) \
+    X(QXLogger_VCH2) \
+    X(Logger_Signal2_Type) \
+    X(QXLogger_LevelEdit_CH2) \
+    X(QXLogger_CalibrateEdit) \
+    X(QXLogger_CalibrButton) \
+    X(QXLogger_StartStop) \
+    X(QXLogger_FileName) \
+    X(QXFrequencyMeter_StartStop) \
+    X(QXFrequencyMeter_FileName) \
+    X(AddrEdit) \
+    X(INDataEdit) \
+    X(OutDataEdit) \
+    X(QXGenerator_Label) \
+    X(QXGenerator_OUT1Type) \
+    X(QXGenerator_OUT1Value) \
+    X(QXGenerator_OUT1Freq) \
+    X(QXGenerator_OUT2Type) \
+    X(QXGenerator_OUT2Value) \
+    X(QXGenerator_OUT2Freq) \
+    X(QXGenerator_OUT3Value) \
+    X(QXFrequencyMeter_Label) \
+    X(QXFrequencyMeter_FreqEdit) \
+    X(QXFrequencyMeter_PromEdit) \
+    X(QXFrequencyMeter_CalibrateEdit) \
+    X(QXFrequencyMeter_CalibrateButton) \
+    X(QXFrequencyMeter_ResultLabel) \
+    X(Freq_Period_JvSpinEdit) \
+    X(AnalisatorChart) \
+    X(QXLogger_MainTimer) \
+    X(QXFrequencyMeter_Timer) \
+    X(QXLogger_ValueTimer) \
+    X(BeepTimer)
+// clang-format on
 
 // Services the behaviour uses beside the controls.
 class Clock;
