@@ -503,8 +503,8 @@ std::vector<ControlSpec> buildLayout() {
 }  // namespace
 
 const WindowSpec& mainWindowSpec() {
-    static const WindowSpec spec{"Vantrel v1.2.2", 100, 100, 747, 432, "MS Sans Serif", 11};
-    return spec;
+    static const WindowSpec frame{"Vantrel v1.2.2", 100, 100, 747, 432, "MS Sans Serif", 11};
+    return frame;
 }
 
 const std::vector<ControlSpec>& mainWindowLayout() {

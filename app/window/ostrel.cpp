@@ -214,20 +214,20 @@ void TOstrel::Parts::bindControls() {
 
 TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent)
     : QWidget(parent), m_parts(std::make_unique<Parts>()), m_hid(hid) {
-    const WindowSpec& spec = mainWindowSpec();
+    const WindowSpec& frame = mainWindowSpec();
     installFontSubstitutes();
 
     // A fixed window with a system menu and a minimise button, no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setWindowTitle(qs(spec.caption));
-    setFixedSize(spec.clientWidth, spec.clientHeight);
+    setWindowTitle(qs(frame.caption));
+    setFixedSize(frame.clientWidth, frame.clientHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    move(spec.left, spec.top);
+    move(frame.left, frame.top);
 
-    QFont font(qs(spec.defaultFontFamily));
-    font.setPixelSize(spec.defaultFontPixels);
+    QFont font(qs(frame.defaultFontFamily));
+    font.setPixelSize(frame.defaultFontPixels);
     setFont(font);
     // The desktop's 3D-light colour: the palette's midlight.
     QPalette p = palette();

@@ -185,11 +185,11 @@ BENCHMARK(BM_ReplotStripChart)->Arg(0)->Arg(50)->Arg(100);
 // The baseline's chart of vantrel-load: four series with the given number of points each,
 // smooth (0) or noisy (1).
 void BM_ReplotBaselineChart(benchmark::State& state) {
-    const ControlSpec& spec = controlSpec("QXLogger_OSC");
+    const ControlSpec& osc = controlSpec("QXLogger_OSC");
     QWidget window;
-    window.setFixedSize(spec.width, spec.height);
+    window.setFixedSize(osc.width, osc.height);
     auto* plot = new QCustomPlot(&window);
-    plot->setGeometry(0, 0, spec.width, spec.height);
+    plot->setGeometry(0, 0, osc.width, osc.height);
     qt::setUpOscilloscope(*plot);
     qt::QtChart chart(plot, qt::oscilloscopeSeries());
     window.show();
