@@ -2,26 +2,20 @@
 
 #include <qcustomplot.h>
 
-#include <QWidget>
 #include <cmath>
 #include <numbers>
 
 #include "app/window/qt_chart.h"
 #include "app/window/qt_controls.h"
+#include "bench/load/baseline_chart.h"
 #include "bench/load/cpu_spans.h"
-#include "controls/window_layout.h"
 
 namespace vantrel::load {
 
 int runBaseline(const RunSettings& settings, int periodMs) {
-    const ControlSpec& osc = controlSpec("QXLogger_OSC");
-    QWidget window;
-    window.setFixedSize(osc.width, osc.height);
-    auto* plot = new QCustomPlot(&window);
-    plot->setGeometry(0, 0, osc.width, osc.height);
-    qt::setUpOscilloscope(*plot);
-    qt::QtChart chart(plot, qt::oscilloscopeSeries());
-    window.show();
+    BaselineChartWindow baseline;
+    QCustomPlot* plot = baseline.plot;
+    qt::QtChart& chart = baseline.chart;
 
     std::uint64_t ticks = 0, replots = 0;
     QObject::connect(plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });

@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QWidget>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -21,8 +20,8 @@
 #include "app/window/ostrel.h"
 #include "app/window/qt_chart.h"
 #include "app/window/vantrel_application.h"
+#include "bench/load/baseline_chart.h"
 #include "bench/load/baseline_run.h"
-#include "controls/window_layout.h"
 #include "logger/logger_oscilloscope.h"
 #include "program/program.h"
 #include "sim/sim_bench.h"
@@ -185,14 +184,9 @@ BENCHMARK(BM_ReplotStripChart)->Arg(0)->Arg(50)->Arg(100);
 // The baseline's chart of vantrel-load: four series with the given number of points each,
 // smooth (0) or noisy (1).
 void BM_ReplotBaselineChart(benchmark::State& state) {
-    const ControlSpec& osc = controlSpec("QXLogger_OSC");
-    QWidget window;
-    window.setFixedSize(osc.width, osc.height);
-    auto* plot = new QCustomPlot(&window);
-    plot->setGeometry(0, 0, osc.width, osc.height);
-    qt::setUpOscilloscope(*plot);
-    qt::QtChart chart(plot, qt::oscilloscopeSeries());
-    window.show();
+    load::BaselineChartWindow baseline;
+    QCustomPlot* plot = baseline.plot;
+    qt::QtChart& chart = baseline.chart;
     for (int s = 0; s < load::kBaselineSeries; ++s) {
         for (int i = 0; i < state.range(0); ++i) {
             chart.series(s).add(traceValue(i, s, state.range(1) != 0));
