@@ -40,8 +40,9 @@ std::string FormatFixed(double x, int P, int D, char separator) {
     const bool negative = std::signbit(x);
     const double magnitude = std::fabs(x);
 
-    // The exact decimal expansion of |x|: integer digits, '.', fraction digits.
-    std::array<char, kBufferSize> buffer{};
+    // The exact decimal expansion of |x|: integer digits, '.', fraction digits. Only what
+    // to_chars writes is read, so the buffer is left uninitialised (it runs on every tick).
+    std::array<char, kBufferSize> buffer;
     const std::to_chars_result written =
         std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
                       std::chars_format::fixed, exactFractionDigits(magnitude));
@@ -51,7 +52,8 @@ std::string FormatFixed(double x, int P, int D, char separator) {
     // Digits without the point, with one leading 0 so that a carry out of the first digit has a
     // place to go. pointAt = the number of digits before the decimal point.
     std::string digits = "0";
-    int pointAt = 1;
+    digits.reserve(static_cast<std::size_t>(written.ptr - buffer.data()) + 1);
+    int pointAt = -1;
     for (const char* p = buffer.data(); p != written.ptr; ++p) {
         if (*p == '.') {
             pointAt = static_cast<int>(digits.size());
@@ -59,8 +61,8 @@ std::string FormatFixed(double x, int P, int D, char separator) {
             digits.push_back(*p);
         }
     }
-    if (std::find(buffer.data(), written.ptr, '.') == written.ptr) {
-        pointAt = static_cast<int>(digits.size());
+    if (pointAt < 0) {
+        pointAt = static_cast<int>(digits.size());  // no fraction digits were written
     }
 
     // Index of the last digit kept: the D-th decimal, or the P-th significant digit if that one
