@@ -1,6 +1,7 @@
 // In-memory implementations of the control layer for headless tests, keeping the event rules
-// of controls.h. A FakeWindow owns one fake per control of the main window, with the layout's
-// values at start, and hands out the WindowControls that point at them.
+// of controls.h. A FakeWindow owns one fake per control of the main window
+// (window_control_list.h), with the layout's values at start, and hands out the WindowControls
+// that point at them.
 #pragma once
 
 #include <memory>
@@ -193,7 +194,10 @@ class FakeSeries : public ChartSeries {
 
 class FakeChart : public Chart {
   public:
-    explicit FakeChart(int seriesCount) : m_series(static_cast<std::size_t>(seriesCount)) {}
+    FakeChart() = default;
+    explicit FakeChart(int seriesCount) { init(seriesCount); }
+    // Makes the chart's series, empty, as the window does at start.
+    void init(int seriesCount) { m_series.assign(static_cast<std::size_t>(seriesCount), {}); }
     int seriesCount() const override { return static_cast<int>(m_series.size()); }
     FakeSeries& series(int index) override { return m_series.at(static_cast<std::size_t>(index)); }
     void onDblClick(Handler h) override { m_onDblClick = std::move(h); }
@@ -253,21 +257,9 @@ class FakeWindow {
     WindowControls controls();
     WindowServices services();
 
-    FakeLabel QXLogger_Label, QXLogger_CSR, QXLogger_VCH1, QXLogger_VCH2, QXLogger_FileName,
-        QXFrequencyMeter_FileName, QXGenerator_Label, QXFrequencyMeter_Label,
-        QXFrequencyMeter_ResultLabel;
-    FakeChart QXLogger_OSC{4}, AnalisatorChart{1};
-    FakeCheckBox QXLogger_10bit, QXLogger_8bit, QXLogger_Peak, QXLogger_CH1, QXLogger_CH2,
-        FiltrMinMax, QXGenerator_OUT1Value, QXGenerator_OUT2Value, QXGenerator_OUT3Value;
-    FakeSpinBox FiltrN, Logger_Period_JvSpinEdit, Freq_Period_JvSpinEdit;
-    FakeButton Logger_Signal1_Type, Logger_Signal2_Type, QXLogger_CalibrButton, QXLogger_StartStop,
-        QXFrequencyMeter_StartStop, QXFrequencyMeter_CalibrateButton;
-    FakeEdit QXLogger_LevelEdit_CH1, QXLogger_LevelEdit_CH2, QXLogger_CalibrateEdit, AddrEdit,
-        INDataEdit, OutDataEdit, QXFrequencyMeter_FreqEdit, QXFrequencyMeter_PromEdit,
-        QXFrequencyMeter_CalibrateEdit;
-    FakeComboBox QXGenerator_OUT1Type, QXGenerator_OUT1Freq, QXGenerator_OUT2Type,
-        QXGenerator_OUT2Freq;
-    FakeTimer QXLogger_MainTimer, QXFrequencyMeter_Timer, QXLogger_ValueTimer, BeepTimer;
+#define VANTREL_FAKE_CONTROL(Kind, name) Fake##Kind name;
+    VANTREL_WINDOW_CONTROLS(VANTREL_FAKE_CONTROL)
+#undef VANTREL_FAKE_CONTROL
 
     FakeClock clock;
     FakeBeeper beeper;

@@ -19,14 +19,14 @@ constexpr std::string_view kClearHint = "Двойной клик - очистк�
 constexpr std::string_view kFileHint = "Название конечного файла";
 constexpr std::string_view kCalibrHint = "Запуск процесса калибровки";
 
-constexpr FontSpec kIndicatorFont{{}, 15, true, true};
-constexpr FontSpec kBoldItalic{{}, 0, true, true};
-constexpr FontSpec kBold{{}, 0, true, false};
-constexpr FontSpec kReadoutFont{"Times New Roman", 20, true, false};
+constexpr FontStyle kIndicatorFont{{}, 15, true, true};
+constexpr FontStyle kBoldItalic{{}, 0, true, true};
+constexpr FontStyle kBold{{}, 0, true, false};
+constexpr FontStyle kReadoutFont{"Times New Roman", 20, true, false};
 
 using K = ControlKind;
 
-std::vector<ControlSpec> buildLayout() {
+std::vector<ControlLayout> buildLayout() {
     const std::vector<std::string_view> sources{"генератор", "ПК"};
     return {
         // Logger panel.
@@ -46,7 +46,8 @@ std::vector<ControlSpec> buildLayout() {
          .x = 8,
          .y = 30,
          .width = 518,
-         .height = 252},
+         .height = 252,
+         .seriesCount = 4},
         {.name = "QXLogger_ControlLabel",
          .kind = K::Label,
          .text = "Настройки",
@@ -496,24 +497,31 @@ std::vector<ControlSpec> buildLayout() {
          .x = 442,
          .y = 387,
          .width = 300,
-         .height = 38},
+         .height = 38,
+         .seriesCount = 1},
+
+        // Timers. The two polling timers run while their instrument is attached.
+        {.name = "QXLogger_MainTimer", .kind = K::Timer, .interval = 50},
+        {.name = "QXFrequencyMeter_Timer", .kind = K::Timer, .interval = 50},
+        {.name = "QXLogger_ValueTimer", .kind = K::Timer, .interval = 500, .enabled = true},
+        {.name = "BeepTimer", .kind = K::Timer, .interval = 1000, .enabled = true},
     };
 }
 
 }  // namespace
 
-const WindowSpec& mainWindowSpec() {
-    static const WindowSpec frame{"Vantrel v1.2.2", 100, 100, 747, 432, "MS Sans Serif", 11};
+const WindowFrame& mainWindowFrame() {
+    static const WindowFrame frame{"Vantrel v1.2.2", 100, 100, 747, 432, "MS Sans Serif", 11};
     return frame;
 }
 
-const std::vector<ControlSpec>& mainWindowLayout() {
-    static const std::vector<ControlSpec> layout = buildLayout();
+const std::vector<ControlLayout>& mainWindowLayout() {
+    static const std::vector<ControlLayout> layout = buildLayout();
     return layout;
 }
 
-const ControlSpec& controlSpec(std::string_view name) {
-    for (const ControlSpec& c : mainWindowLayout()) {
+const ControlLayout& layoutOf(std::string_view name) {
+    for (const ControlLayout& c : mainWindowLayout()) {
         if (c.name == name) {
             return c;
         }

@@ -1,6 +1,7 @@
 // The stored layout of the main window: every control with its kind, text at start, hint, place,
-// font, colours and visibility. The Qt window builds its widgets from this table and the fake
-// window of the tests takes the same values at start. Places are in client pixels.
+// font, colours and visibility, and the window's timers with their interval and state at start.
+// The Qt window builds its widgets and timers from this table and the fake window of the tests
+// takes the same values at start. Places are in client pixels.
 #pragma once
 
 #include <optional>
@@ -11,23 +12,24 @@
 
 namespace vantrel {
 
-enum class ControlKind { Label, Edit, CheckBox, Button, SpinBox, ComboBox, Chart };
+// The kinds of controls.h; a timer has no place on the window.
+enum class ControlKind { Label, Edit, CheckBox, Button, SpinBox, ComboBox, Chart, Timer };
 
-struct FontSpec {
+struct FontStyle {
     std::string_view family;  // empty: the window's default font
     int pixelSize = 0;        // 0: the default size
     bool bold = false;
     bool italic = false;
 };
 
-struct ControlSpec {
+struct ControlLayout {
     std::string_view name;
     ControlKind kind;
     std::string_view text{};  // caption, edit text or first item; for a spin box unused
     std::string_view hint{};
     int x = 0, y = 0;
     int width = 0, height = 0;  // 0 x 0: a label that sizes itself to its text
-    FontSpec font{};
+    FontStyle font{};
     std::optional<Color> fontColor{};
     std::optional<Color> background{};
     bool visible = true;
@@ -36,19 +38,57 @@ struct ControlSpec {
     bool decimalText = false;
     int spinMin = 0, spinMax = 0, spinValue = 0;
     std::vector<std::string_view> items{};  // drop-down items of the layout
+    int seriesCount = 0;                    // line series of a chart
+    int interval = 0;                       // a timer's interval, milliseconds
+    bool enabled = false;                   // a timer running at start
 };
 
-struct WindowSpec {
+struct WindowFrame {
     std::string_view caption;
     int left, top, clientWidth, clientHeight;
     std::string_view defaultFontFamily;
     int defaultFontPixels;
 };
 
-const WindowSpec& mainWindowSpec();
-const std::vector<ControlSpec>& mainWindowLayout();
+const WindowFrame& mainWindowFrame();
+const std::vector<ControlLayout>& mainWindowLayout();
 // The entry of the named control; throws std::out_of_range for an unknown name.
-const ControlSpec& controlSpec(std::string_view name);
+const ControlLayout& layoutOf(std::string_view name);
+// The kind of a control class of controls.h, for code generated from window_control_list.h.
+template <class T>
+constexpr ControlKind kindOf();
+template <>
+constexpr ControlKind kindOf<Label>() {
+    return ControlKind::Label;
+}
+template <>
+constexpr ControlKind kindOf<Edit>() {
+    return ControlKind::Edit;
+}
+template <>
+constexpr ControlKind kindOf<CheckBox>() {
+    return ControlKind::CheckBox;
+}
+template <>
+constexpr ControlKind kindOf<Button>() {
+    return ControlKind::Button;
+}
+template <>
+constexpr ControlKind kindOf<SpinBox>() {
+    return ControlKind::SpinBox;
+}
+template <>
+constexpr ControlKind kindOf<ComboBox>() {
+    return ControlKind::ComboBox;
+}
+template <>
+constexpr ControlKind kindOf<Chart>() {
+    return ControlKind::Chart;
+}
+template <>
+constexpr ControlKind kindOf<Timer>() {
+    return ControlKind::Timer;
+}
 
 // A decimal text of the layout written with the given separator ("5,0" -> "5.0").
 std::string withDecimalSeparator(std::string_view text, char separator);

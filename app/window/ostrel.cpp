@@ -11,7 +11,6 @@
 #include <map>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "app/window/qt_chart.h"
@@ -29,19 +28,6 @@ namespace {
 QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
-
-// The timers of the window: none is in the layout table.
-struct TimerSpec {
-    const char* name;
-    int interval;  // milliseconds
-    bool enabled;
-};
-constexpr TimerSpec kTimers[] = {
-    {"QXLogger_MainTimer", 50, false},      // on while a logger is attached
-    {"QXFrequencyMeter_Timer", 50, false},  // on while a frequency meter is attached
-    {"QXLogger_ValueTimer", 500, true},
-    {"BeepTimer", 1000, true},
-};
 
 }  // namespace
 
@@ -76,13 +62,13 @@ struct TOstrel::Parts {
     }
 
     void build(TOstrel& window);
-    QWidget* buildControl(TOstrel& window, const ControlSpec& s);
+    QWidget* buildControl(TOstrel& window, const ControlLayout& s);
     void bindControls();
 };
 
 namespace {
 
-QFont fontOf(const QFont& windowFont, const FontSpec& f) {
+QFont fontOf(const QFont& windowFont, const FontStyle& f) {
     QFont font = windowFont;
     if (!f.family.empty()) {
         font.setFamily(qs(f.family));
@@ -106,7 +92,7 @@ void fitCaption(QCheckBox* box) {
 
 }  // namespace
 
-QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlSpec& s) {
+QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
     const QString text = qs(s.text);
     const QRect place(s.x, s.y, s.width, s.height);
     const Color windowText = fromQColor(window.palette().color(QPalette::WindowText));
@@ -179,16 +165,28 @@ QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlSpec& s) {
             } else {
                 setUpAnalyser(*plot);
             }
-            add(s.name, std::make_unique<QtChart>(
-                            plot, oscilloscope ? oscilloscopeSeries() : analyserSeries()));
+            const std::vector<SeriesStyle> series =
+                oscilloscope ? oscilloscopeSeries() : analyserSeries();
+            if (static_cast<int>(series.size()) != s.seriesCount) {
+                throw std::logic_error(
+                    "the layout and the chart styles disagree on the series of " +
+                    std::string(s.name));
+            }
+            add(s.name, std::make_unique<QtChart>(plot, series));
             return plot;
         }
+        case ControlKind::Timer:
+            break;  // no widget: built by build()
     }
     throw std::logic_error("unknown control kind of " + std::string(s.name));
 }
 
 void TOstrel::Parts::build(TOstrel& window) {
-    for (const ControlSpec& s : mainWindowLayout()) {
+    for (const ControlLayout& s : mainWindowLayout()) {
+        if (s.kind == ControlKind::Timer) {
+            add(s.name, std::make_unique<QtTimer>(qs(s.name), s.interval, s.enabled));
+            continue;
+        }
         QWidget* w = buildControl(window, s);
         w->setObjectName(qs(s.name));
         if (!s.hint.empty()) {
@@ -199,14 +197,11 @@ void TOstrel::Parts::build(TOstrel& window) {
         }
         widgets.push_back(w);
     }
-    for (const TimerSpec& t : kTimers) {
-        add(t.name, std::make_unique<QtTimer>(QString::fromLatin1(t.name), t.interval, t.enabled));
-    }
 }
 
 void TOstrel::Parts::bindControls() {
     WindowControls& c = controls;
-#define VANTREL_BIND(field) c.field = get<std::remove_pointer_t<decltype(c.field)>>(#field);
+#define VANTREL_BIND(Kind, name) c.name = get<Kind>(#name);
     VANTREL_WINDOW_CONTROLS(VANTREL_BIND)
 #undef VANTREL_BIND
     services = WindowServices{&clock, &beeper, &locale, &errors};
@@ -214,7 +209,7 @@ void TOstrel::Parts::bindControls() {
 
 TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent)
     : QWidget(parent), m_parts(std::make_unique<Parts>()), m_hid(hid) {
-    const WindowSpec& frame = mainWindowSpec();
+    const WindowFrame& frame = mainWindowFrame();
     installFontSubstitutes();
 
     // A fixed window with a system menu and a minimise button, no maximise.

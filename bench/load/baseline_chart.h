@@ -14,7 +14,7 @@ namespace vantrel::load {
 
 struct BaselineChartWindow {
     BaselineChartWindow() {
-        const ControlSpec& osc = controlSpec("QXLogger_OSC");
+        const ControlLayout& osc = layoutOf("QXLogger_OSC");
         window.setFixedSize(osc.width, osc.height);
         plot->setGeometry(0, 0, osc.width, osc.height);
         qt::setUpOscilloscope(*plot);
