@@ -7,6 +7,8 @@
 //   user's click does; an assignment that leaves the state unchanged raises nothing.
 // - Edit: setText() with a different text raises the change handler, as typing does.
 // - ComboBox: setItemIndex() made by the program raises nothing; a user's choice or typing does.
+//   Ending the typing (Enter, or leaving the box) raises the text-entered handler, unless the
+//   typed text was taken as a choice of the item of that text (the change handler then runs).
 // - SpinBox: setValue() with a different value raises the change handler.
 // - Timer: the handler runs on the one user-interface thread; ticks never overlap.
 #pragma once
@@ -98,6 +100,11 @@ class ComboBox : public Control {
     virtual void setItemIndex(int index) = 0;
     virtual std::string text() const = 0;
     virtual void onChange(Handler h) = 0;
+    // The user has finished typing a text that is no item's (see the event rules above).
+    virtual void onTextEntered(Handler h) = 0;
+    // Shows the text in red (a typed text that does not parse) or in the normal colour.
+    virtual void setTextInvalid(bool invalid) = 0;
+    virtual bool textInvalid() const = 0;
 };
 
 class Timer : public Control {

@@ -4,6 +4,7 @@
 // that point at them.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,6 +138,9 @@ class FakeComboBox : public ComboBox {
     std::string text() const override { return m_text; }
     void initText(const std::string& text) { m_text = text; }
     void onChange(Handler h) override { m_onChange = std::move(h); }
+    void onTextEntered(Handler h) override { m_onEntered = std::move(h); }
+    void setTextInvalid(bool invalid) override { m_invalid = invalid; }
+    bool textInvalid() const override { return m_invalid; }
     // A user's choice of item i from the list.
     void choose(int index) {
         setItemIndex(index);
@@ -152,12 +156,30 @@ class FakeComboBox : public ComboBox {
             m_onChange();
         }
     }
+    // The user presses Enter after typing: a text that is an item's chooses the first item of
+    // that text; any other raises the text-entered handler.
+    void enter() {
+        if (m_index >= 0) {
+            return;
+        }
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            if (m_items[i] == m_text) {
+                choose(static_cast<int>(i));
+                return;
+            }
+        }
+        if (m_onEntered) {
+            m_onEntered();
+        }
+    }
 
   private:
     std::vector<std::string> m_items;
     int m_index = -1;
     std::string m_text;
+    bool m_invalid = false;
     Handler m_onChange;
+    Handler m_onEntered;
 };
 
 class FakeTimer : public Timer {
@@ -215,17 +237,22 @@ class FakeChart : public Chart {
 // Fake services: a settable clock, a counting beeper, a fixed separator, a recording display.
 class FakeClock : public Clock {
   public:
-    LocalDate currentDate() override { return date; }
-    LocalTime currentTime() override {
-        if (beforeTimeRead) {
-            beforeTimeRead();
+    // The next scripted reading if any is left (it then becomes `date` and `time`), else the
+    // date and time as set.
+    LocalDateTime now() override {
+        ++readings;
+        if (!script.empty()) {
+            date = script.front().date;
+            time = script.front().time;
+            script.pop_front();
         }
-        return time;
+        return LocalDateTime{date, time};
     }
     LocalDate date{2012, 9, 15};
     LocalTime time{17, 25, 46, 0};
-    // Runs between the date and the time reading (to move the clock across midnight).
-    std::function<void()> beforeTimeRead;
+    // Readings handed out one per now() before `date` and `time` are used again.
+    std::deque<LocalDateTime> script;
+    int readings = 0;
 };
 
 class FakeBeeper : public Beeper {

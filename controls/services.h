@@ -14,12 +14,18 @@ struct LocalDate {
 struct LocalTime {
     int hour = 0, minute = 0, second = 0, millisecond = 0;
 };
+// The date and the time of one reading of the clock: they always belong together, also across
+// midnight.
+struct LocalDateTime {
+    LocalDate date;
+    LocalTime time;
+};
 
 class Clock {
   public:
     virtual ~Clock() = default;
-    virtual LocalDate currentDate() = 0;
-    virtual LocalTime currentTime() = 0;
+    // One reading of the local clock.
+    virtual LocalDateTime now() = 0;
 };
 
 // Plays the error sound and returns at once.

@@ -8,8 +8,7 @@ FreqRecordLine::FreqRecordLine(RecordSession& session, Clock& clock)
     : m_session(session), m_clock(clock) {}
 
 void FreqRecordLine::writeHead() {
-    const LocalDate date = m_clock.currentDate();
-    const LocalTime time = m_clock.currentTime();
+    const auto [date, time] = m_clock.now();  // one reading: the pair is a real moment
     if (!m_session.isOpen()) {
         return;
     }

@@ -1,7 +1,7 @@
 // The frequency meter's record line, written during one measuring tick while the meter's
 // recording session is open, in three writes:
 //
-//   head   DDMMYYYY;HHMMSSmmm;   local date and time of the tick (two clock readings)
+//   head   DDMMYYYY;HHMMSSmmm;   local date and time of the tick (one clock reading)
 //   rest   F;B                   F the calibrated frequency in whole hertz, B the state bit 0/1
 //   end    CR LF
 //
@@ -20,7 +20,7 @@ class FreqRecordLine {
   public:
     FreqRecordLine(RecordSession& session, Clock& clock);
 
-    // Tick step 5, once the answer is accepted: reads the date, then the time; writes the head
+    // Tick step 5, once the answer is accepted: reads the clock once; writes the head
     // while the session is open.
     void writeHead();
     // Tick step 7, after the chart point: writes F and the state bit, then the line end, while

@@ -1,6 +1,10 @@
 #include "generator/frequency_tables.h"
 
+#include <cmath>
+#include <span>
+
 #include "numbers/format_scientific.h"
+#include "numbers/parse_float.h"
 
 namespace vantrel {
 
@@ -43,6 +47,19 @@ void build(FrequencyTable& table, const std::array<PrescalerGroup, N>& groups, c
     }
 }
 
+// The prescaler behind a code, from either table's groups; 0 for a code no group has.
+int prescalerOf(std::uint8_t code) {
+    for (const auto& groups : {std::span<const PrescalerGroup>(kOut1Groups),
+                               std::span<const PrescalerGroup>(kOut2Groups)}) {
+        for (const PrescalerGroup& g : groups) {
+            if (g.code == code) {
+                return g.prescaler;
+            }
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 float EntryFrequency(int prescaler, int divider) {
@@ -66,6 +83,35 @@ std::vector<std::string> ListTexts(const FrequencyTable& table, std::size_t used
         texts.push_back(table[i].Text);
     }
     return texts;
+}
+
+std::optional<float> ParseTypedFrequency(std::string_view text, char separator) {
+    const std::optional<float> hz = ParseFloat(text, separator);
+    if (!hz || !(*hz > 0.0f)) {
+        return std::nullopt;
+    }
+    return hz;
+}
+
+double FrequencyOfEntry(const FrequencyEntry& entry) {
+    const int prescaler = prescalerOf(entry.PrescalerCode);
+    return prescaler == 0 ? 0.0 : EntryFrequency(prescaler, entry.Divider);
+}
+
+std::optional<std::size_t> NearestEntry(const FrequencyTable& table, std::size_t used, float hz) {
+    std::optional<std::size_t> best;
+    double bestDistance = 0.0;
+    double bestFrequency = 0.0;
+    for (std::size_t i = 0; i < used && i < table.size(); ++i) {
+        const double f = FrequencyOfEntry(table[i]);
+        const double distance = std::fabs(f - static_cast<double>(hz));
+        if (!best || distance < bestDistance || (distance == bestDistance && f < bestFrequency)) {
+            best = i;
+            bestDistance = distance;
+            bestFrequency = f;
+        }
+    }
+    return best;
 }
 
 }  // namespace vantrel

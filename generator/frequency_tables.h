@@ -14,7 +14,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantrel {
@@ -48,5 +50,17 @@ void BuildFrequencyTables(FrequencyTables& tables, char separator);
 
 // The texts of the first `used` entries, in table order: the items of a channel's list.
 std::vector<std::string> ListTexts(const FrequencyTable& table, std::size_t used);
+
+// A frequency in hertz typed into a channel's box: a number with the locale's decimal separator
+// (ParseFloat's grammar: "1000", "31,5", "8,25E+6" with a comma), greater than 0. Nothing for any
+// other text, the empty text, 0 and negative numbers included.
+std::optional<float> ParseTypedFrequency(std::string_view text, char separator);
+
+// The index of the entry among the first `used` whose frequency lies nearest to `hz`; of two
+// equally near, the lower frequency. Only the used entries are read. Nothing when `used` is 0.
+std::optional<std::size_t> NearestEntry(const FrequencyTable& table, std::size_t used, float hz);
+
+// The frequency of a table entry, from its prescaler code and divider; 0 for an unknown code.
+double FrequencyOfEntry(const FrequencyEntry& entry);
 
 }  // namespace vantrel

@@ -1,6 +1,7 @@
 #include "generator/generator.h"
 
 #include "controls/services.h"
+#include "generator/frequency_tables.h"
 
 namespace vantrel {
 
@@ -49,14 +50,42 @@ const FrequencyEntry* Generator::selectedEntry(const Channel& ch) const {
     return &(*ch.table)[static_cast<std::size_t>(index)];
 }
 
+std::size_t& Generator::lastSelected(const Channel& ch) {
+    return m_lastSelected[ch.second ? 1 : 0];
+}
+
+void Generator::noteSelection(const Channel& ch) {
+    const int index = ch.freq->itemIndex();
+    if (index < 0) {
+        // Typing: red for as long as the text is no frequency.
+        ch.freq->setTextInvalid(
+            !ParseTypedFrequency(ch.freq->text(), m_services.locale->decimalSeparator()));
+        return;
+    }
+    if (static_cast<std::size_t>(index) < ch.used) {
+        lastSelected(ch) = static_cast<std::size_t>(index);
+    }
+    ch.freq->setTextInvalid(false);
+}
+
 void Generator::Generator_ControlClick(const Control* sender) {
+    const Channel* ch = channelOf(sender);
+    if (ch != nullptr && sender == ch->freq) {
+        noteSelection(*ch);
+    }
     if (!m_link.IsAttached(InstrumentKind::Generator)) {
         return;
     }
-    const Channel* ch = channelOf(sender);
     // Item 0 is "генератор"; item 1 "ПК" and a text typed over the box both mean the PC.
     const bool fromGenerator = ch != nullptr && ch->type->itemIndex() == 0;
     const FrequencyEntry* entry = fromGenerator ? selectedEntry(*ch) : nullptr;
+    if (fromGenerator && entry == nullptr && sender == ch->type) {
+        // Back to the generator with a typed-over frequency box: the box shows, and the
+        // generator gets, the frequency last selected on this channel.
+        ch->freq->setItemIndex(static_cast<int>(lastSelected(*ch)));
+        ch->freq->setTextInvalid(false);
+        entry = selectedEntry(*ch);
+    }
     if (fromGenerator && entry == nullptr) {
         return;
     }
@@ -94,6 +123,23 @@ void Generator::Generator_ControlClick(const Control* sender) {
     level(m_c.QXGenerator_OUT3Value->checked(), flag::Out3High);
     SetFrameChecksum(f);
     m_link.WriteFrame(InstrumentKind::Generator, f);
+}
+
+void Generator::Generator_FrequencyEntered(const Control* sender) {
+    const Channel* ch = channelOf(sender);
+    if (ch == nullptr || sender != ch->freq || ch->freq->itemIndex() >= 0) {
+        return;
+    }
+    const std::optional<float> hz =
+        ParseTypedFrequency(ch->freq->text(), m_services.locale->decimalSeparator());
+    const std::optional<std::size_t> nearest =
+        hz ? NearestEntry(*ch->table, ch->used, *hz) : std::nullopt;
+    if (!nearest) {
+        ch->freq->setTextInvalid(true);
+        return;
+    }
+    ch->freq->setItemIndex(static_cast<int>(*nearest));
+    Generator_ControlClick(ch->freq);
 }
 
 }  // namespace vantrel

@@ -49,10 +49,18 @@ class Generator {
     void FormCreate();
 
     // The one handler of the two source boxes, the two frequency boxes and the three level
-    // boxes. With the generator's source chosen and no item selected in the channel's frequency
-    // box (its text typed over), there is no frequency to send: nothing is sent and no sequence
-    // number is taken.
+    // boxes. While the user types over a frequency box (no item selected) with the generator as
+    // the channel's source, there is no frequency to send yet: nothing is sent and no sequence
+    // number is taken; the typed text shows red while it does not parse. A change of a source box
+    // to "генератор" while its frequency box has no item selected selects the item last selected
+    // on that channel (item 0 before any), so that the source change is always sent.
     void Generator_ControlClick(const Control* sender);
+
+    // The user has finished typing over a frequency box (Enter). A text that parses as a
+    // frequency (ParseTypedFrequency) selects the channel's nearest entry (NearestEntry), shows
+    // its text in the normal colour and is sent as a choice of that entry would be; any other
+    // text is shown red and nothing is sent.
+    void Generator_FrequencyEntered(const Control* sender);
 
     // Register access panel. A number text that does not convert is shown through the error
     // display; nothing is sent, INDataEdit keeps its text, the sequence number taken stays used.
@@ -71,6 +79,8 @@ class Generator {
     };
     const Channel* channelOf(const Control* sender) const;
     const FrequencyEntry* selectedEntry(const Channel& ch) const;
+    std::size_t& lastSelected(const Channel& ch);
+    void noteSelection(const Channel& ch);
     // The whole number in the edit, or nothing after showing the conversion error.
     std::optional<std::int32_t> convert(const Edit& edit);
 
@@ -80,6 +90,8 @@ class Generator {
     GeneratorState m_state;
     FrequencyTables m_tables;
     std::array<Channel, 2> m_channels;
+    // Per channel, the item last selected in its frequency box.
+    std::array<std::size_t, 2> m_lastSelected{};
 };
 
 }  // namespace vantrel

@@ -16,8 +16,7 @@ void LoggerRecordLine::writeTimeStamp() {
     if (!m_session.isOpen()) {
         return;
     }
-    const LocalDate date = m_clock.currentDate();
-    const LocalTime time = m_clock.currentTime();
+    const auto [date, time] = m_clock.now();  // one reading: the pair is a real moment
     m_stamp.clear();
     appendTimeStamp(m_stamp, date, time);
     m_session.beginLine();

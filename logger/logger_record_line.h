@@ -1,7 +1,7 @@
 // The logger's record line, written in three pieces during one acquisition tick while the
 // logger's recording session is open, each piece in one write:
 //
-//   time stamp   DDMMYYYY;HHMMSSmmm;   local date and time of the tick (two clock readings)
+//   time stamp   DDMMYYYY;HHMMSSmmm;   local date and time of the tick (one clock reading)
 //   values text  S;fields...           the status byte and the calibrated values, by mode:
 //       8-bit, with or without peak    C1*D3;C1*D4;C1;C2*D5;C2*D6;C2
 //       10-bit                         C1*U1;C1;C2*U2;C2
@@ -27,7 +27,7 @@ class LoggerRecordLine {
     LoggerRecordLine(RecordSession& session, Clock& clock, Locale& locale);
 
     // Tick step 6, for every accepted measurement answer: while the session is open, reads the
-    // date, then the time, and writes the time stamp.
+    // clock once and writes the time stamp.
     void writeTimeStamp();
     // Tick step 13, for an answer with samples: forms the values text from the answer and the
     // coefficients in use (nothing while the session is closed).

@@ -62,6 +62,9 @@ void Program::bindEvents() {
                           c.QXGenerator_OUT2Freq}) {
         box->onChange([&gen, box] { gen.Generator_ControlClick(box); });
     }
+    for (ComboBox* box : {c.QXGenerator_OUT1Freq, c.QXGenerator_OUT2Freq}) {
+        box->onTextEntered([&gen, box] { gen.Generator_FrequencyEntered(box); });
+    }
     for (CheckBox* box :
          {c.QXGenerator_OUT1Value, c.QXGenerator_OUT2Value, c.QXGenerator_OUT3Value}) {
         box->onClick([&gen, box] { gen.Generator_ControlClick(box); });

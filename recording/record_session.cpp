@@ -33,9 +33,8 @@ RecordSession::~RecordSession() {
 }
 
 void RecordSession::StartStopClick() {
-    // Two readings, the date first: a click at midnight may pair the old date with 00:00:00.
-    const LocalDate date = m_clock.currentDate();
-    const LocalTime time = m_clock.currentTime();
+    // One reading for date and time, so that a click at midnight names a real moment.
+    const auto [date, time] = m_clock.now();
 
     if (m_state == FileState::Open) {
         close();

@@ -170,7 +170,8 @@ void QtSpinBox::setMaximum(int v) {
 
 // --- QtComboBox ---
 
-QtComboBox::QtComboBox(QComboBox* box) : m_box(box) {
+QtComboBox::QtComboBox(QComboBox* box)
+    : m_box(box), m_normalColor(fromQColor(box->palette().color(QPalette::Text))) {
     m_box->setEditable(true);
     m_box->setInsertPolicy(QComboBox::NoInsert);
     // Inline completion would change the text behind the typing; the list is there for choosing.
@@ -182,6 +183,26 @@ QtComboBox::QtComboBox(QComboBox* box) : m_box(box) {
     }
     QObject::connect(m_box->lineEdit(), &QLineEdit::textEdited, m_box, [this] { typed(); });
     QObject::connect(m_box, &QComboBox::activated, m_box, [this] { chosen(); });
+    // Connected after the box's own Enter handling, which turns an item's text into its choice.
+    QObject::connect(m_box->lineEdit(), &QLineEdit::editingFinished, m_box, [this] { entered(); });
+}
+
+void QtComboBox::setTextInvalid(bool invalid) {
+    if (invalid == m_invalid) {
+        return;
+    }
+    m_invalid = invalid;
+    setPaletteColor(m_box->lineEdit(), QPalette::Text, invalid ? colors::Red : m_normalColor);
+}
+
+void QtComboBox::entered() {
+    // Once per typing, and only for typing that is still typing: not a choice, not leaving a
+    // box nobody typed in.
+    if (!m_entryPending || !m_typedOver || itemIndex() >= 0) {
+        return;
+    }
+    m_entryPending = false;
+    raise(m_onEntered);
 }
 
 void QtComboBox::setItems(const std::vector<std::string>& items) {
@@ -237,6 +258,7 @@ void QtComboBox::initText(const QString& text) {
 
 void QtComboBox::typed() {
     m_typedOver = true;
+    m_entryPending = true;
     changed();
 }
 

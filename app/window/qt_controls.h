@@ -124,7 +124,9 @@ class QtSpinBox : public SpinBox {
 // An editable drop-down box. A user's choice from the list and every keystroke of typing raise
 // the change handler; setItems() and setItemIndex() raise nothing. After typing, itemIndex() is
 // the index of the item whose text equals the typed text exactly, or -1 when there is none.
-// Typed text is never added to the list.
+// Typed text is never added to the list. Enter (or leaving the box) after typing a text that is
+// an item's chooses that item, as Qt's box does; after any other text it raises the
+// text-entered handler. setTextInvalid() shows the edit text in red.
 class QtComboBox : public ComboBox {
   public:
     explicit QtComboBox(QComboBox* box);
@@ -134,6 +136,9 @@ class QtComboBox : public ComboBox {
     void setItemIndex(int index) override;
     std::string text() const override;
     void onChange(Handler h) override { m_onChange = std::move(h); }
+    void onTextEntered(Handler h) override { m_onEntered = std::move(h); }
+    void setTextInvalid(bool invalid) override;
+    bool textInvalid() const override { return m_invalid; }
     QComboBox* widget() const { return m_box; }
     // Sets the edit text of the layout (no item chosen), raising nothing.
     void initText(const QString& text);
@@ -142,13 +147,18 @@ class QtComboBox : public ComboBox {
     void typed();
     void chosen();
     void changed();
+    void entered();
 
     QComboBox* m_box;
-    bool m_typedOver = false;  // the text was typed and may match no item
+    Color m_normalColor;
+    bool m_invalid = false;
+    bool m_typedOver = false;     // the text was typed and may match no item
+    bool m_entryPending = false;  // typed since the last text-entered handler or choice
     // The state the handler last saw, to recognise a choice that changes nothing.
     int m_seenIndex = -1;
     QString m_seenText;
     Handler m_onChange;
+    Handler m_onEntered;
 };
 
 // A QTimer with Qt::PreciseTimer. An interval of 0 (or less) stops the ticks while the timer

@@ -30,17 +30,12 @@ struct tm localNow(int& millisecond) {
 
 }  // namespace
 
-LocalDate QtClock::currentDate() {
-    int ms = 0;
-    const struct tm t = localNow(ms);
-    return LocalDate{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday};
-}
-
-LocalTime QtClock::currentTime() {
+LocalDateTime QtClock::now() {
     int ms = 0;
     const struct tm t = localNow(ms);
     // A leap second (tm_sec 60) is shown as the last second of its minute.
-    return LocalTime{t.tm_hour, t.tm_min, std::min(t.tm_sec, 59), ms};
+    return LocalDateTime{LocalDate{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday},
+                         LocalTime{t.tm_hour, t.tm_min, std::min(t.tm_sec, 59), ms}};
 }
 
 CanberraBeeper::CanberraBeeper() {

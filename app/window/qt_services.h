@@ -9,13 +9,12 @@ class QWidget;
 
 namespace vantrel::qt {
 
-// Local date and time from QDateTime::currentDateTime(), milliseconds included.
-// The local date and time from the system clock. The time zone is read once, when the first
-// reading is taken, not at every reading: the polling ticks take two readings per record line.
+// The local date and time from the system clock, milliseconds included, both from one reading.
+// The time zone is read once, when the first reading is taken, not at every reading: the polling
+// ticks take one reading per record line.
 class QtClock : public Clock {
   public:
-    LocalDate currentDate() override;
-    LocalTime currentTime() override;
+    LocalDateTime now() override;
 };
 
 // Plays the desktop's "dialog-error" event sound through libcanberra, which returns at once and

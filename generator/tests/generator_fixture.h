@@ -19,6 +19,9 @@ class GeneratorFixture {
                                   &window.QXGenerator_OUT2Type, &window.QXGenerator_OUT2Freq}) {
             box->onChange([this, box] { generator.Generator_ControlClick(box); });
         }
+        for (FakeComboBox* box : {&window.QXGenerator_OUT1Freq, &window.QXGenerator_OUT2Freq}) {
+            box->onTextEntered([this, box] { generator.Generator_FrequencyEntered(box); });
+        }
         for (FakeCheckBox* box : {&window.QXGenerator_OUT1Value, &window.QXGenerator_OUT2Value,
                                   &window.QXGenerator_OUT3Value}) {
             box->onClick([this, box] { generator.Generator_ControlClick(box); });

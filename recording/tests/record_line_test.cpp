@@ -104,17 +104,23 @@ TEST_F(RecordLineTest, LoggerLineWithoutSamplesIsTheBareTimeStamp) {
               "05032013;090703095;\r\n");
 }
 
-TEST_F(RecordLineTest, LoggerLineCarriesTheDateReadBeforeMidnightWithTheTimeAfter) {
+// Mended: the date and the time of a line used to be two readings of the clock, so a line taken
+// across midnight carried the old date with the new day's time, a whole day off. Two ticks, the
+// clock reading 23:59:59.999 and then 00:00:00.005 of the next day: each line carries the date of
+// its own reading.
+const LocalDateTime kLastMillisecond{{2012, 12, 31}, {23, 59, 59, 999}};
+const LocalDateTime kNextDay{{2013, 1, 1}, {0, 0, 0, 5}};
+constexpr const char* kAcrossMidnight = "31122012;235959999;\r\n01012013;000000005;\r\n";
+
+TEST_F(RecordLineTest, LoggerLinesAcrossMidnightTakeDateAndTimeFromOneReading) {
     FakeLocale locale(',');
     LoggerRecordLine line(session, clock, locale);
-    clock.date = {2012, 12, 31};
-    clock.beforeTimeRead = [this] {
-        clock.date = {2013, 1, 1};
-        clock.time = {0, 0, 0, 3};
-    };
-    line.writeTimeStamp();
-    line.writeRestAndLineEnd();
-    EXPECT_EQ(file(), "31122012;000000003;\r\n");
+    clock.script = {kLastMillisecond, kNextDay, kNextDay};
+    for (int tick = 0; tick < 2; ++tick) {
+        line.writeTimeStamp();
+        line.writeRestAndLineEnd();
+    }
+    EXPECT_EQ(file(), kAcrossMidnight);
 }
 
 struct MeterCase {
@@ -146,16 +152,14 @@ TEST_F(RecordLineTest, MeterLine) {
     }
 }
 
-TEST_F(RecordLineTest, MeterLineCarriesTheDateReadBeforeMidnightWithTheTimeAfter) {
+TEST_F(RecordLineTest, MeterLinesAcrossMidnightTakeDateAndTimeFromOneReading) {
     FreqRecordLine line(session, clock);
-    clock.date = {2012, 12, 31};
-    clock.beforeTimeRead = [this] {
-        clock.date = {2013, 1, 1};
-        clock.time = {0, 0, 0, 12};
-    };
+    clock.script = {kLastMillisecond, kNextDay, kNextDay};
     line.writeHead();
     line.writeRest(455000, false);
-    EXPECT_EQ(file(), "31122012;000000012;455000;0\r\n");
+    line.writeHead();
+    line.writeRest(455001, true);
+    EXPECT_EQ(file(), "31122012;235959999;455000;0\r\n01012013;000000005;455001;1\r\n");
 }
 
 TEST_F(RecordLineTest, NothingIsWrittenOnceStopped) {

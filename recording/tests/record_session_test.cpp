@@ -171,18 +171,21 @@ TEST(RecordSessionClick, SkipsNamesTakenByFilesAndLinksWithoutTouchingThem) {
     EXPECT_EQ(dir.read("victim"), "not a record");
 }
 
-TEST(RecordSessionClick, DateAndTimeAreTwoReadingsDateFirst) {
+// Mended: the name's date and time used to be two readings of the clock, so a start across
+// midnight named its file after the old date with the new day's time. A start at 23:59:59.999,
+// a stop and a start at 00:00:00.005 of the next day: each name is the moment of its own click.
+TEST(RecordSessionClick, NamesAcrossMidnightTakeDateAndTimeFromOneReading) {
     TempDir dir;
     Bench b(dir.prefix());
-    b.clock.date = {2012, 12, 31};
-    b.clock.time = {23, 59, 59, 999};
-    b.clock.beforeTimeRead = [&b] {
-        b.clock.date = {2013, 1, 1};
-        b.clock.time = {0, 0, 0, 0};
-    };
+    const LocalDateTime lastMillisecond{{2012, 12, 31}, {23, 59, 59, 999}};
+    const LocalDateTime nextDay{{2013, 1, 1}, {0, 0, 0, 5}};
+    b.clock.script = {lastMillisecond, nextDay, nextDay};
     b.session.StartStopClick();
-    EXPECT_EQ(b.label.caption(), "v31122012000000.csv");
-    EXPECT_TRUE(std::filesystem::exists(dir.path() / "v31122012000000.csv"));
+    EXPECT_EQ(b.label.caption(), "v31122012235959.csv");
+    b.session.StartStopClick();
+    b.session.StartStopClick();
+    EXPECT_EQ(b.label.caption(), "v01012013000000.csv");
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"v31122012235959.csv", "v01012013000000.csv"}));
 }
 
 TEST(RecordSessionClick, OtherOpenersCannotLockAFileBeingRecorded) {

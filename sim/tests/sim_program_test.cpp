@@ -48,5 +48,22 @@ TEST_F(SimProgram, ChannelOneFrequencyChosenInTheWindowReachesTheMeter) {
     EXPECT_EQ(bench.freqMeter().inputFrequency(), 0.0);
 }
 
+// A typed frequency finished with Enter reaches the output; after typing over the box, the
+// switch back to "генератор" brings the output back from the PC's level.
+TEST_F(SimProgram, TypedFrequencyAndTheSwitchBackToTheGeneratorReachTheMeter) {
+    bench.plugAll();
+    window.QXGenerator_OUT1Freq.type("1000");
+    window.QXGenerator_OUT1Freq.enter();  // 999.27 Hz: prescaler 64, divider 128
+    EXPECT_NEAR(bench.freqMeter().inputFrequency(), 16'500'000.0 / (2.0 * 64 * 129), 1e-6);
+    window.QXGenerator_OUT1Type.choose(1);
+    EXPECT_EQ(bench.freqMeter().inputFrequency(), 0.0);
+    window.QXGenerator_OUT1Freq.type("abc");
+    window.QXGenerator_OUT1Freq.enter();
+    EXPECT_TRUE(window.QXGenerator_OUT1Freq.textInvalid());
+    window.QXGenerator_OUT1Type.choose(0);
+    EXPECT_NEAR(bench.freqMeter().inputFrequency(), 16'500'000.0 / (2.0 * 64 * 129), 1e-6);
+    EXPECT_EQ(window.QXGenerator_OUT1Freq.text(), "9,99E+2");
+}
+
 }  // namespace
 }  // namespace vantrel::sim

@@ -204,6 +204,49 @@ class AdaptersTest : public QObject {
         QCOMPARE(raised.count, 3);
     }
 
+    // Enter after a text that is no item's raises the text-entered handler once; after an item's
+    // text it is a choice (the change handler), and leaving the box later raises nothing more.
+    void comboRaisesTextEnteredForATypedTextThatIsNoItem() {
+        auto* widget = new QComboBox(m_parent.get());
+        QtComboBox box(widget);
+        box.setItems(frequencyTexts(3));
+        box.setItemIndex(0);
+        int changes = 0;
+        std::vector<std::string> entered;
+        box.onChange([&] { ++changes; });
+        box.onTextEntered([&] { entered.push_back(box.text()); });
+
+        widget->lineEdit()->selectAll();
+        typeText(widget->lineEdit(), QStringLiteral("1000"));
+        QCOMPARE(changes, 4);
+        QVERIFY(entered.empty());
+        // Qt hands the Enter key to the line edit twice (its own and the box's key handling).
+        QTest::keyClick(widget->lineEdit(), Qt::Key_Return);
+        QCOMPARE(entered, (std::vector<std::string>{"1000"}));
+        box.setItemIndex(1);  // what the handler does with a good text
+        widget->clearFocus();
+        QCOMPARE(entered.size(), std::size_t{1});
+
+        widget->lineEdit()->selectAll();
+        typeText(widget->lineEdit(), QStringLiteral("2,00E+3"));
+        const int typed = changes;
+        QTest::keyClick(widget->lineEdit(), Qt::Key_Return);
+        QCOMPARE(entered.size(), std::size_t{1});
+        QCOMPARE(box.itemIndex(), 2);
+        QCOMPARE(changes, typed);  // the typing already showed that state
+    }
+
+    void comboShowsAnInvalidTextInRed() {
+        auto* widget = new QComboBox(m_parent.get());
+        QtComboBox box(widget);
+        const QColor normal = widget->lineEdit()->palette().color(QPalette::Text);
+        box.setTextInvalid(true);
+        QVERIFY(box.textInvalid());
+        QCOMPARE(widget->lineEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
+        box.setTextInvalid(false);
+        QCOMPARE(widget->lineEdit()->palette().color(QPalette::Text), normal);
+    }
+
     // --- spin box ---
 
     void spinBoxRaisesChangeForADifferentValueOnly() {
