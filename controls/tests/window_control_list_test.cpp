@@ -61,9 +61,9 @@ TEST(WindowLayout, TimersAndChartsCarryTheirValuesAtStart) {
         int interval;
         bool enabled;
     };
-    for (const Case& t : {Case{"QXLogger_MainTimer", 50, false},
-                          Case{"QXFrequencyMeter_Timer", 50, false},
-                          Case{"QXLogger_ValueTimer", 500, true}, Case{"BeepTimer", 1000, true}}) {
+    for (const Case& t :
+         {Case{"QXLogger_MainTimer", 50, false}, Case{"QXFrequencyMeter_Timer", 50, false},
+          Case{"QXLogger_ValueTimer", 500, true}, Case{"BeepTimer", 1000, true}}) {
         SCOPED_TRACE(t.name);
         EXPECT_EQ(layoutOf(t.name).interval, t.interval);
         EXPECT_EQ(layoutOf(t.name).enabled, t.enabled);
