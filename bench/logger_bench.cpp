@@ -36,7 +36,7 @@ struct LoggerBench {
     FakeWindow window;
     Link link;
     RecordSession session{'v', window.QXLogger_FileName, window.QXLogger_StartStop, window.clock};
-    Logger logger{link, window.controls(), window.services(), session};
+    Logger logger{link, LoggerControls::of(window.controls(), window.services()), session};
     std::shared_ptr<FakeHidDevice> device = std::make_shared<FakeHidDevice>("maker", "QXLogger");
 };
 

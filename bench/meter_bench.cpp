@@ -42,7 +42,7 @@ struct MeterBench {
     Link link;
     RecordSession session{'f', window.QXFrequencyMeter_FileName, window.QXFrequencyMeter_StartStop,
                           window.clock};
-    FreqMeter meter{link, window.controls(), window.services(), session};
+    FreqMeter meter{link, MeterControls::of(window.controls(), window.services()), session};
     std::shared_ptr<FakeHidDevice> device =
         std::make_shared<FakeHidDevice>("maker", "QXFrequencyMeter");
 };
@@ -93,7 +93,7 @@ BENCHMARK(BM_BuildFrequencyTables)->Unit(benchmark::kMicrosecond);
 void BM_GeneratorFormCreate(benchmark::State& state) {
     FakeWindow window;
     Link link;
-    Generator generator(link, window.controls(), window.services());
+    Generator generator(link, GeneratorControls::of(window.controls(), window.services()));
     for (auto _ : state) {
         generator.FormCreate();
     }

@@ -31,9 +31,8 @@ std::optional<std::int32_t> parseAndColour(Edit& edit) {
 
 }  // namespace
 
-FreqMeter::FreqMeter(Link& link, const WindowControls& controls, const WindowServices& services,
-                     RecordSession& session)
-    : m_link(link), m_c(controls), m_services(services), m_record(session, *services.clock) {}
+FreqMeter::FreqMeter(Link& link, const MeterControls& controls, RecordSession& session)
+    : m_link(link), m_c(controls), m_record(session, *controls.clock) {}
 
 void FreqMeter::QXFrequencyMeter_TimerTimer() {
     constexpr InstrumentKind meter = InstrumentKind::FreqMeter;
@@ -63,7 +62,7 @@ void FreqMeter::QXFrequencyMeter_TimerTimer() {
     const std::optional<std::int32_t> intermediate = parseAndColour(*m_c.QXFrequencyMeter_PromEdit);
     const float result = ResultFrequency(product, intermediate);
     m_c.QXFrequencyMeter_ResultLabel->setCaption(
-        ResultLabelText(result, m_services.locale->decimalSeparator()));
+        ResultLabelText(result, m_c.locale->decimalSeparator()));
 
     ChartSeries& strip = m_c.AnalisatorChart->series(0);
     if (strip.count() >= kStripPoints) {

@@ -15,8 +15,8 @@
 #include <cstdint>
 
 #include "controls/controls.h"
-#include "controls/window_controls.h"
 #include "freqmeter/freq_record_line.h"
+#include "freqmeter/meter_controls.h"
 #include "link/link.h"
 #include "recording/record_session.h"
 
@@ -34,8 +34,7 @@ struct FreqMeterState {
 
 class FreqMeter {
   public:
-    FreqMeter(Link& link, const WindowControls& controls, const WindowServices& services,
-              RecordSession& session);
+    FreqMeter(Link& link, const MeterControls& controls, RecordSession& session);
 
     FreqMeterState& state() { return m_state; }
 
@@ -57,8 +56,7 @@ class FreqMeter {
 
   private:
     Link& m_link;
-    WindowControls m_c;
-    WindowServices m_services;
+    MeterControls m_c;
     FreqMeterState m_state;
     FreqRecordLine m_record;
 };

@@ -14,10 +14,9 @@ constexpr std::uint8_t Out3High = 0x10;
 constexpr std::uint8_t Channel2 = 0x20;
 }  // namespace flag
 
-Generator::Generator(Link& link, const WindowControls& controls, const WindowServices& services)
+Generator::Generator(Link& link, const GeneratorControls& controls)
     : m_link(link),
       m_c(controls),
-      m_services(services),
       m_channels{Channel{controls.QXGenerator_OUT1Type, controls.QXGenerator_OUT1Freq,
                          &m_tables.Generator_Out1Table, kOut1UsedEntries, flag::Out1FromPc, false},
                  Channel{controls.QXGenerator_OUT2Type, controls.QXGenerator_OUT2Freq,
@@ -25,7 +24,7 @@ Generator::Generator(Link& link, const WindowControls& controls, const WindowSer
 }
 
 void Generator::FormCreate() {
-    BuildFrequencyTables(m_tables, m_services.locale->decimalSeparator());
+    BuildFrequencyTables(m_tables, m_c.locale->decimalSeparator());
     m_c.QXGenerator_OUT1Freq->setItems(ListTexts(m_tables.Generator_Out1Table, kOut1UsedEntries));
     m_c.QXGenerator_OUT2Freq->setItems(ListTexts(m_tables.Generator_Out2Table, kOut2UsedEntries));
     // A selection made by the program raises no change event, so nothing is sent.

@@ -26,8 +26,8 @@
 #include <optional>
 
 #include "controls/controls.h"
-#include "controls/window_controls.h"
 #include "generator/frequency_tables.h"
+#include "generator/generator_controls.h"
 #include "link/link.h"
 
 namespace vantrel {
@@ -39,7 +39,7 @@ struct GeneratorState {
 
 class Generator {
   public:
-    Generator(Link& link, const WindowControls& controls, const WindowServices& services);
+    Generator(Link& link, const GeneratorControls& controls);
 
     GeneratorState& state() { return m_state; }
     const FrequencyTables& tables() const { return m_tables; }
@@ -85,8 +85,7 @@ class Generator {
     std::optional<std::int32_t> convert(const Edit& edit);
 
     Link& m_link;
-    WindowControls m_c;
-    WindowServices m_services;
+    GeneratorControls m_c;
     GeneratorState m_state;
     FrequencyTables m_tables;
     std::array<Channel, 2> m_channels;

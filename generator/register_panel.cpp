@@ -22,7 +22,7 @@ std::optional<std::int32_t> Generator::convert(const Edit& edit) {
     if (!value) {
         // The one error of the program that reaches the user as a message; shown here rather
         // than thrown, because no exception may cross the toolkit's event loop.
-        m_services.errors->showError("'" + text + "' не является целым числом");
+        m_c.errors->showError("'" + text + "' не является целым числом");
     }
     return value;
 }

@@ -2,13 +2,8 @@
 
 namespace vantrel {
 
-Discovery::Discovery(Link& link, std::array<KindAttachment, kInstrumentKinds> kinds,
-                     AcceptedManufacturers accepted)
-    : m_link(link), m_kinds(std::move(kinds)), m_accepted(std::move(accepted)) {}
-
-KindAttachment& Discovery::of(InstrumentKind kind) {
-    return m_kinds[static_cast<std::size_t>(kind)];
-}
+Discovery::Discovery(Link& link, DiscoveryHandlers handlers, AcceptedManufacturers accepted)
+    : m_link(link), m_handlers(std::move(handlers)), m_accepted(std::move(accepted)) {}
 
 void Discovery::OnUSBConnect(const std::shared_ptr<HidDevice>& device) {
     if (!device || !PassesIdentityTest(*device, m_accepted)) {
@@ -27,16 +22,9 @@ void Discovery::OnUSBConnect(const std::shared_ptr<HidDevice>& device) {
     if (!open) {
         return;
     }
-    KindAttachment& k = of(*kind);
-    k.indicator->setFontColor(colors::Green);
     m_link.attach(*kind, device);
-    if (k.readCoefficients) {
-        k.readCoefficients();
-    }
-    // The coefficient reads may have met a device that vanished meanwhile; the timer follows the
-    // slot so that a removal during the reads is not undone here.
-    if (k.pollTimer && m_link.IsAttached(*kind)) {
-        k.pollTimer->setEnabled(true);
+    if (m_handlers.attached) {
+        m_handlers.attached(*kind);
     }
 }
 
@@ -48,10 +36,8 @@ void Discovery::OnUSBDisсonnect(const std::shared_ptr<HidDevice>& device) {
     if (!kind) {
         return;
     }
-    KindAttachment& k = of(*kind);
-    k.indicator->setFontColor(colors::Red);
-    if (k.pollTimer) {
-        k.pollTimer->setEnabled(false);
+    if (m_handlers.removed) {
+        m_handlers.removed(*kind);
     }
     if (std::shared_ptr<HidDevice> held = m_link.detach(*kind)) {
         try {

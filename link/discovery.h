@@ -1,42 +1,37 @@
 // Arrival and removal of instruments: the identity test, the kind by product string, and per kind
-// the attachment slot (in Link), the indicator label and the polling timer.
+// the attachment slot (in Link). What the window shows and runs for a kind as it comes and goes
+// (indicator, polling timer, coefficient reads) is the program's, told through the handlers.
 //
-// Arrival of a matching device whose channel opens: label green, slot := device (replacing an
-// attached one, whose channel is left as it is), coefficients read, then the polling timer on.
-// Removal of a device of a kind: label red, timer off, the slot's device (whichever it is)
-// closed with errors ignored, slot emptied. A device failing the identity test, matching no
-// kind, or whose channel won't open, changes nothing.
+// Arrival of a matching device whose channel opens: slot := device (replacing an attached one,
+// whose channel is left as it is), then attached(kind). Removal of a device of a kind:
+// removed(kind), then the slot's device (whichever it is) closed with errors ignored and the slot
+// emptied; removed(kind) is told even when the slot was empty. A device failing the identity
+// test, matching no kind, or whose channel won't open, changes nothing and tells nothing.
 #pragma once
 
-#include <array>
 #include <functional>
 #include <memory>
 
-#include "controls/controls.h"
 #include "link/identity.h"
 #include "link/link.h"
 
 namespace vantrel {
 
-struct KindAttachment {
-    Label* indicator = nullptr;
-    Timer* pollTimer = nullptr;                // null for the generator
-    std::function<void()> readCoefficients{};  // empty for the generator
+struct DiscoveryHandlers {
+    std::function<void(InstrumentKind)> attached{};  // the slot holds the new device
+    std::function<void(InstrumentKind)> removed{};   // the slot still holds its device, if any
 };
 
 class Discovery {
   public:
-    Discovery(Link& link, std::array<KindAttachment, kInstrumentKinds> kinds,
-              AcceptedManufacturers accepted = {});
+    Discovery(Link& link, DiscoveryHandlers handlers, AcceptedManufacturers accepted = {});
 
     void OnUSBConnect(const std::shared_ptr<HidDevice>& device);
     void OnUSBDisсonnect(const std::shared_ptr<HidDevice>& device);  // "с" is Cyrillic
 
   private:
-    KindAttachment& of(InstrumentKind kind);
-
     Link& m_link;
-    std::array<KindAttachment, kInstrumentKinds> m_kinds;
+    DiscoveryHandlers m_handlers;
     AcceptedManufacturers m_accepted;
 };
 

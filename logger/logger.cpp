@@ -11,12 +11,8 @@
 
 namespace vantrel {
 
-Logger::Logger(Link& link, const WindowControls& controls, const WindowServices& services,
-               RecordSession& session)
-    : m_link(link),
-      m_c(controls),
-      m_services(services),
-      m_record(session, *services.clock, *services.locale) {}
+Logger::Logger(Link& link, const LoggerControls& controls, RecordSession& session)
+    : m_link(link), m_c(controls), m_record(session, *controls.clock, *controls.locale) {}
 
 void Logger::FormCreate() {
     m_state.Logger_FilterLength = FilterLengthFor(m_c.FiltrN->value(), kFilterStartLength);
@@ -53,7 +49,7 @@ void Logger::QXLogger_MainTimerTimer() {
         SweepCheck(*m_c.QXLogger_OSC);
         StoreSamples(s, mode, DecodeLoggerData(answer));
         Logger_FilterStep();
-        RenewReadoutTexts(s, mode, m_services.locale->decimalSeparator());
+        RenewReadoutTexts(s, mode, m_c.locale->decimalSeparator());
         AppendSamples(*m_c.QXLogger_OSC, s);
         m_record.formValues(answer, s.Logger_Coefficient_CH1, s.Logger_Coefficient_CH2);
         // An input that a single-input mode does not measure reads 0 V here like everywhere

@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "controls/controls.h"
-#include "controls/window_controls.h"
 #include "link/link.h"
+#include "logger/logger_controls.h"
 #include "logger/logger_record_line.h"
 #include "logger/logger_state.h"
 #include "recording/record_session.h"
@@ -22,8 +22,7 @@ namespace vantrel {
 
 class Logger {
   public:
-    Logger(Link& link, const WindowControls& controls, const WindowServices& services,
-           RecordSession& session);
+    Logger(Link& link, const LoggerControls& controls, RecordSession& session);
 
     LoggerState& state() { return m_state; }
     const LoggerState& state() const { return m_state; }
@@ -68,8 +67,7 @@ class Logger {
     void writeCoefficient(std::uint8_t address, float k);
 
     Link& m_link;
-    WindowControls m_c;
-    WindowServices m_services;
+    LoggerControls m_c;
     LoggerState m_state;
     LoggerRecordLine m_record;
 };

@@ -57,8 +57,7 @@ void Logger::writeCoefficient(std::uint8_t address, float k) {
 
 void Logger::QXLogger_CalibrButtonClick() {
     Edit& edit = *m_c.QXLogger_CalibrateEdit;
-    const std::optional<float> reference =
-        ParseFloat(edit.text(), m_services.locale->decimalSeparator());
+    const std::optional<float> reference = ParseFloat(edit.text(), m_c.locale->decimalSeparator());
     if (!reference) {
         edit.setTextInvalid(true);
         return;
@@ -79,7 +78,7 @@ void Logger::QXLogger_CalibrButtonClick() {
 
 void Logger::QXLogger_CalibrateEditChange() {
     Edit& edit = *m_c.QXLogger_CalibrateEdit;
-    edit.setTextInvalid(!ParseFloat(edit.text(), m_services.locale->decimalSeparator()));
+    edit.setTextInvalid(!ParseFloat(edit.text(), m_c.locale->decimalSeparator()));
 }
 
 }  // namespace vantrel

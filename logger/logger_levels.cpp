@@ -12,8 +12,7 @@ namespace vantrel {
 void Logger::QXLogger_LevelEdit_Change(const Control* sender) {
     const int input = sender == m_c.QXLogger_LevelEdit_CH1 ? 1 : 2;
     Edit& edit = input == 1 ? *m_c.QXLogger_LevelEdit_CH1 : *m_c.QXLogger_LevelEdit_CH2;
-    const std::optional<float> level =
-        ParseFloat(edit.text(), m_services.locale->decimalSeparator());
+    const std::optional<float> level = ParseFloat(edit.text(), m_c.locale->decimalSeparator());
     if (!level) {
         edit.setTextInvalid(true);  // the old level and marker stay in force
         return;
@@ -34,8 +33,8 @@ void Logger::Logger_Signal2_TypeClick() {
 }
 
 void Logger::BeepTimerTimer() {
-    ServeAlarm(m_c.Logger_Signal1_Type->caption(), AlarmInputOf(m_state, 1), *m_services.beeper);
-    ServeAlarm(m_c.Logger_Signal2_Type->caption(), AlarmInputOf(m_state, 2), *m_services.beeper);
+    ServeAlarm(m_c.Logger_Signal1_Type->caption(), AlarmInputOf(m_state, 1), *m_c.beeper);
+    ServeAlarm(m_c.Logger_Signal2_Type->caption(), AlarmInputOf(m_state, 2), *m_c.beeper);
 }
 
 }  // namespace vantrel

@@ -10,16 +10,16 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
                       *services.clock),
       m_freqMeterSession('f', *controls.QXFrequencyMeter_FileName,
                          *controls.QXFrequencyMeter_StartStop, *services.clock),
-      m_logger(m_link, controls, services, m_loggerSession),
-      m_freqMeter(m_link, controls, services, m_freqMeterSession),
-      m_generator(m_link, controls, services),
-      m_discovery(m_link,
-                  {KindAttachment{controls.QXLogger_Label, controls.QXLogger_MainTimer,
+      m_logger(m_link, LoggerControls::of(controls, services), m_loggerSession),
+      m_freqMeter(m_link, MeterControls::of(controls, services), m_freqMeterSession),
+      m_generator(m_link, GeneratorControls::of(controls, services)),
+      m_attachments(
+          m_link, {KindAttachment{controls.QXLogger_Label, controls.QXLogger_MainTimer,
                                   [this] { m_logger.Logger_ReadCoefficients(); }},
                    KindAttachment{controls.QXGenerator_Label, nullptr, {}},
                    KindAttachment{controls.QXFrequencyMeter_Label, controls.QXFrequencyMeter_Timer,
-                                  [this] { m_freqMeter.FreqMeter_ReadCoefficient(); }}},
-                  std::move(accepted)) {
+                                  [this] { m_freqMeter.FreqMeter_ReadCoefficient(); }}}),
+      m_discovery(m_link, m_attachments.handlers(), std::move(accepted)) {
     bindEvents();
     hid.setArrivalHandler([this](const std::shared_ptr<HidDevice>& d) { OnUSBConnect(d); });
     hid.setRemovalHandler([this](const std::shared_ptr<HidDevice>& d) { OnUSBDisсonnect(d); });

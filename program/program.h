@@ -10,6 +10,7 @@
 #include "link/hid_device.h"
 #include "link/link.h"
 #include "logger/logger.h"
+#include "program/instrument_attachments.h"
 #include "recording/record_session.h"
 
 namespace vantrel {
@@ -49,6 +50,7 @@ class Program {
     Logger m_logger;
     FreqMeter m_freqMeter;
     Generator m_generator;
+    InstrumentAttachments m_attachments;
     Discovery m_discovery;
 };
 

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Link link;
     RecordSession session('f', window.QXFrequencyMeter_FileName, window.QXFrequencyMeter_StartStop,
                           window.clock);
-    FreqMeter meter(link, window.controls(), window.services(), session);
+    FreqMeter meter(link, MeterControls::of(window.controls(), window.services()), session);
     auto device = std::make_shared<FakeHidDevice>("maker", "QXFrequencyMeter");
     link.attach(InstrumentKind::FreqMeter, device);
 

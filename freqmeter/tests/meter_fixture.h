@@ -75,7 +75,7 @@ class MeterFixture {
         : window(separator),
           session('f', window.QXFrequencyMeter_FileName, window.QXFrequencyMeter_StartStop,
                   window.clock),
-          meter(link, window.controls(), window.services(), session) {
+          meter(link, MeterControls::of(window.controls(), window.services()), session) {
         window.QXFrequencyMeter_Timer.onTimer([this] { meter.QXFrequencyMeter_TimerTimer(); });
         window.Freq_Period_JvSpinEdit.onChange([this] { meter.Freq_Period_JvSpinEditChange(); });
         window.AnalisatorChart.onDblClick([this] { meter.AnalisatorChartDblClick(); });

@@ -14,7 +14,8 @@ namespace vantrel {
 class GeneratorFixture {
   public:
     explicit GeneratorFixture(char separator = ',')
-        : window(separator), generator(link, window.controls(), window.services()) {
+        : window(separator),
+          generator(link, GeneratorControls::of(window.controls(), window.services())) {
         for (FakeComboBox* box : {&window.QXGenerator_OUT1Type, &window.QXGenerator_OUT1Freq,
                                   &window.QXGenerator_OUT2Type, &window.QXGenerator_OUT2Freq}) {
             box->onChange([this, box] { generator.Generator_ControlClick(box); });

@@ -1,162 +1,84 @@
+// Discovery on its own: which devices reach the slots, and what it tells its handlers, in which
+// order against the slot and the device's channel.
 #include <gtest/gtest.h>
 
-#include "controls/fake_controls.h"
+#include <string>
+#include <vector>
+
 #include "link/discovery.h"
 #include "link/fake_hid_device.h"
 
 namespace vantrel {
 namespace {
 
-class DiscoveryTest : public ::testing::Test {
+class DiscoveryHandlersTest : public ::testing::Test {
   protected:
-    DiscoveryTest()
-        : discovery(link, {KindAttachment{&loggerLabel, &loggerTimer, [this] { onLoggerRead(); }},
-                           KindAttachment{&generatorLabel, nullptr, {}},
-                           KindAttachment{&meterLabel, &meterTimer, [this] { ++meterReads; }}}) {
-        for (FakeLabel* l : {&loggerLabel, &generatorLabel, &meterLabel}) {
-            l->setLayoutColor(colors::Red);
-        }
-    }
-
-    void onLoggerRead() {
-        ++loggerReads;
-        // The coefficients are read before the polling timer starts.
-        timerOnDuringRead = loggerTimer.enabled();
-    }
-
     static std::shared_ptr<FakeHidDevice> device(const std::string& product,
                                                  const std::string& maker = "Vantrel") {
         return std::make_shared<FakeHidDevice>(maker, product);
     }
 
+    // One line per handler call: what was told, and what the slot and the device looked like.
+    void note(const char* what, InstrumentKind kind) {
+        const std::shared_ptr<HidDevice> held = link.device(kind);
+        const auto* fake = dynamic_cast<const FakeHidDevice*>(held.get());
+        events.push_back(std::string(what) + " " + std::to_string(static_cast<int>(kind)) +
+                         (held ? " held" : " empty") +
+                         (fake != nullptr ? " closes=" + std::to_string(fake->closes) : ""));
+    }
+
     Link link;
-    FakeLabel loggerLabel, generatorLabel, meterLabel;
-    FakeTimer loggerTimer, meterTimer;
-    int loggerReads = 0, meterReads = 0;
-    bool timerOnDuringRead = true;
-    Discovery discovery;
+    std::vector<std::string> events;
+    Discovery discovery{link,
+                        {[this](InstrumentKind k) { note("attached", k); },
+                         [this](InstrumentKind k) { note("removed", k); }}};
 };
 
-struct ArrivalCase {
-    const char* name;
-    std::string manufacturer, product;
-    std::uint16_t vendor, productId;
-    bool opens;
-    int kind;  // -1: ignored
-};
-
-class Arrival : public DiscoveryTest, public ::testing::WithParamInterface<ArrivalCase> {};
-
-TEST_P(Arrival, AttachesExactlyTheMatchingKind) {
-    const ArrivalCase& c = GetParam();
-    auto dev = device(c.product, c.manufacturer);
-    dev->vendor = c.vendor;
-    dev->productIdValue = c.productId;
-    dev->opensOk = c.opens;
-    discovery.OnUSBConnect(dev);
-    FakeLabel* labels[] = {&loggerLabel, &generatorLabel, &meterLabel};
-    for (int k = 0; k < kInstrumentKinds; ++k) {
-        const auto kind = static_cast<InstrumentKind>(k);
-        EXPECT_EQ(link.IsAttached(kind), k == c.kind) << k;
-        EXPECT_EQ(labels[k]->fontColor(), k == c.kind ? colors::Green : colors::Red) << k;
-    }
-    EXPECT_EQ(loggerTimer.enabled(), c.kind == 0);
-    EXPECT_EQ(meterTimer.enabled(), c.kind == 2);
-    EXPECT_EQ(loggerReads, c.kind == 0 ? 1 : 0);
-    EXPECT_EQ(meterReads, c.kind == 2 ? 1 : 0);
-    if (c.kind == -1) {
-        EXPECT_TRUE(dev->sent.empty());
-    }
+TEST_F(DiscoveryHandlersTest, AttachedIsToldOnceTheSlotHoldsTheDevice) {
+    auto meter = device("QXFrequencyMeter");
+    discovery.OnUSBConnect(meter);
+    EXPECT_EQ(events, (std::vector<std::string>{"attached 2 held closes=0"}));
+    EXPECT_EQ(link.device(InstrumentKind::FreqMeter), meter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Devices, Arrival,
-    ::testing::Values(
-        ArrivalCase{"Logger", "Vantrel", "QXLogger", 0x20A0, 0x4173, true, 0},
-        ArrivalCase{"LoggerLegacyName", "Vantrel Instruments", "KR410", 0x20A0, 0x4173, true, 0},
-        ArrivalCase{"Generator", "Vantrel", "QXGenerator", 0x20A0, 0x4173, true, 1},
-        ArrivalCase{"GeneratorLegacyName", "Vantrel", "KR411", 0x20A0, 0x4173, true, 1},
-        ArrivalCase{"Meter", "Vantrel", "QXFrequencyMeter", 0x20A0, 0x4173, true, 2},
-        ArrivalCase{"MeterLegacyName", "Vantrel", "KR412", 0x20A0, 0x4173, true, 2},
-        ArrivalCase{"WrongManufacturer", "Acme", "QXLogger", 0x20A0, 0x4173, true, -1},
-        ArrivalCase{"ManufacturerCaseDiffers", "vantrel", "QXLogger", 0x20A0, 0x4173, true, -1},
-        ArrivalCase{"WrongVendor", "Vantrel", "QXLogger", 0x20A1, 0x4173, true, -1},
-        ArrivalCase{"WrongProductId", "Vantrel", "QXLogger", 0x20A0, 0x4174, true, -1},
-        ArrivalCase{"UnknownProduct", "Vantrel", "QXScope", 0x20A0, 0x4173, true, -1},
-        ArrivalCase{"ProductPrefixOnly", "Vantrel", "QXLogger2", 0x20A0, 0x4173, true, -1},
-        ArrivalCase{"ChannelWontOpen", "Vantrel", "QXLogger", 0x20A0, 0x4173, false, -1}),
-    [](const auto& p) { return std::string(p.param.name); });
-
-TEST_F(DiscoveryTest, CoefficientsAreReadBeforeThePollingTimerStarts) {
-    discovery.OnUSBConnect(device("QXLogger"));
-    EXPECT_EQ(loggerReads, 1);
-    EXPECT_FALSE(timerOnDuringRead);
-    EXPECT_TRUE(loggerTimer.enabled());
-}
-
-TEST_F(DiscoveryTest, ChannelIsOpenedOnlyForAMatchingProduct) {
-    auto stranger = device("Mouse");
-    discovery.OnUSBConnect(stranger);
-    EXPECT_EQ(stranger->opens, 0);
-}
-
-TEST_F(DiscoveryTest, SecondLoggerReplacesTheFirstAndEitherRemovalEmptiesTheSlot) {
-    auto first = device("QXLogger");
-    auto second = device("KR410");
-    discovery.OnUSBConnect(first);
-    discovery.OnUSBConnect(second);
-    EXPECT_EQ(link.device(InstrumentKind::Logger), second);
-    EXPECT_EQ(first->closes, 0) << "the earlier device is neither closed nor used";
-    EXPECT_EQ(loggerReads, 2);
-    discovery.OnUSBDisсonnect(first);  // unplugging the idle one empties the slot all the same
-    EXPECT_FALSE(link.IsAttached(InstrumentKind::Logger));
-    EXPECT_EQ(second->closes, 1) << "the slot's device is closed";
-    EXPECT_EQ(loggerLabel.fontColor(), colors::Red);
-    EXPECT_FALSE(loggerTimer.enabled());
-    discovery.OnUSBDisсonnect(second);
-    EXPECT_EQ(second->closes, 1) << "nothing left to close";
-}
-
-TEST_F(DiscoveryTest, RemovalOfAnEmptyKindStillTurnsRedAndStopsTheTimer) {
-    loggerLabel.setFontColor(colors::Green);
-    loggerTimer.setEnabled(true);
-    discovery.OnUSBDisсonnect(device("QXLogger"));
-    EXPECT_EQ(loggerLabel.fontColor(), colors::Red);
-    EXPECT_FALSE(loggerTimer.enabled());
-}
-
-TEST_F(DiscoveryTest, RemovalOfAStrangerChangesNothing) {
-    discovery.OnUSBConnect(device("QXLogger"));
-    discovery.OnUSBDisсonnect(device("QXLogger", "Acme"));
-    EXPECT_TRUE(link.IsAttached(InstrumentKind::Logger));
-    EXPECT_TRUE(loggerTimer.enabled());
-}
-
-TEST_F(DiscoveryTest, ErrorWhileClosingIsSwallowed) {
-    auto dev = device("QXGenerator");
-    dev->throwOnClose = true;
-    discovery.OnUSBConnect(dev);
-    EXPECT_NO_THROW(discovery.OnUSBDisсonnect(dev));
-    EXPECT_FALSE(link.IsAttached(InstrumentKind::Generator));
-    EXPECT_EQ(generatorLabel.fontColor(), colors::Red);
-}
-
-TEST_F(DiscoveryTest, MeterArrivingWhileTheLoggerPollsLeavesTheLoggerAlone) {
+TEST_F(DiscoveryHandlersTest, RemovedIsToldBeforeTheSlotsDeviceIsClosed) {
     auto logger = device("QXLogger");
     discovery.OnUSBConnect(logger);
-    discovery.OnUSBConnect(device("QXFrequencyMeter"));
-    EXPECT_EQ(link.device(InstrumentKind::Logger), logger);
-    EXPECT_TRUE(loggerTimer.enabled());
-    EXPECT_EQ(loggerReads, 1);
-    EXPECT_EQ(loggerLabel.fontColor(), colors::Green);
-    EXPECT_TRUE(meterTimer.enabled());
+    events.clear();
+    discovery.OnUSBDisсonnect(logger);
+    EXPECT_EQ(events, (std::vector<std::string>{"removed 0 held closes=0"}));
+    EXPECT_EQ(logger->closes, 1);
+    EXPECT_FALSE(link.IsAttached(InstrumentKind::Logger));
 }
 
-TEST_F(DiscoveryTest, GeneratorArrivalSendsNothing) {
-    auto gen = device("QXGenerator");
+TEST_F(DiscoveryHandlersTest, RemovedIsToldForAKindWithAnEmptySlot) {
+    discovery.OnUSBDisсonnect(device("QXGenerator"));
+    EXPECT_EQ(events, (std::vector<std::string>{"removed 1 empty"}));
+}
+
+TEST_F(DiscoveryHandlersTest, StrangersAndRefusedChannelsTellNothing) {
+    auto refusing = device("QXLogger");
+    refusing->opensOk = false;
+    discovery.OnUSBConnect(refusing);
+    discovery.OnUSBConnect(device("QXLogger", "Acme"));
+    discovery.OnUSBConnect(device("Mouse"));
+    discovery.OnUSBDisсonnect(device("QXLogger", "Acme"));
+    discovery.OnUSBDisсonnect(device("Mouse"));
+    discovery.OnUSBConnect(nullptr);
+    discovery.OnUSBDisсonnect(nullptr);
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(link.IsAttached(InstrumentKind::Logger));
+}
+
+TEST(Discovery, WorksWithoutHandlers) {
+    Link link;
+    Discovery discovery{link, {}};
+    auto gen = std::make_shared<FakeHidDevice>("Vantrel", "QXGenerator");
     discovery.OnUSBConnect(gen);
-    EXPECT_TRUE(gen->sent.empty());
-    EXPECT_EQ(gen->gets, 0);
+    EXPECT_TRUE(link.IsAttached(InstrumentKind::Generator));
+    discovery.OnUSBDisсonnect(gen);
+    EXPECT_FALSE(link.IsAttached(InstrumentKind::Generator));
+    EXPECT_EQ(gen->closes, 1);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FakeWindow window(in.byte() & 1 ? '.' : ',');
     Link link;
     RecordSession session('v', window.QXLogger_FileName, window.QXLogger_StartStop, window.clock);
-    Logger logger(link, window.controls(), window.services(), session);
+    Logger logger(link, LoggerControls::of(window.controls(), window.services()), session);
     bind(logger, window);
     logger.FormCreate();
     auto device = std::make_shared<FakeHidDevice>("maker", "QXLogger");

@@ -1,10 +1,12 @@
-// The real discovery and link on the simulated bench: the models pass the identity test, are
-// told apart by their product strings, and answer the polling protocol as the program expects.
+// The real discovery, attachments and link on the simulated bench: the models pass the identity
+// test, are told apart by their product strings, and answer the polling protocol as the program
+// expects.
 #include <gtest/gtest.h>
 
 #include "controls/fake_controls.h"
 #include "link/discovery.h"
 #include "link/link.h"
+#include "program/instrument_attachments.h"
 #include "sim/sim_bench.h"
 
 namespace vantrel::sim {
@@ -13,9 +15,9 @@ namespace {
 class SimDiscovery : public ::testing::Test {
   protected:
     SimDiscovery()
-        : discovery(link, {KindAttachment{&loggerLabel, &loggerTimer, [this] { ++loggerReads; }},
-                           KindAttachment{&generatorLabel, nullptr, {}},
-                           KindAttachment{&meterLabel, &meterTimer, [this] { ++meterReads; }}}) {
+        : attachments(link, {KindAttachment{&loggerLabel, &loggerTimer, [this] { ++loggerReads; }},
+                             KindAttachment{&generatorLabel, nullptr, {}},
+                             KindAttachment{&meterLabel, &meterTimer, [this] { ++meterReads; }}}) {
         for (FakeLabel* l : {&loggerLabel, &generatorLabel, &meterLabel}) {
             l->setLayoutColor(colors::Red);
         }
@@ -29,7 +31,8 @@ class SimDiscovery : public ::testing::Test {
     FakeLabel loggerLabel, generatorLabel, meterLabel;
     FakeTimer loggerTimer, meterTimer;
     int loggerReads = 0, meterReads = 0;
-    Discovery discovery;
+    InstrumentAttachments attachments;
+    Discovery discovery{link, attachments.handlers()};
 };
 
 TEST_F(SimDiscovery, PluggingTheThreeModelsAttachesAllThreeKinds) {
