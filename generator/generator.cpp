@@ -58,7 +58,7 @@ void Generator::noteSelection(const Channel& ch) {
     if (index < 0) {
         // Typing: red for as long as the text is no frequency.
         ch.freq->setTextInvalid(
-            !ParseTypedFrequency(ch.freq->text(), m_services.locale->decimalSeparator()));
+            !ParseTypedFrequency(ch.freq->text(), m_c.locale->decimalSeparator()));
         return;
     }
     if (static_cast<std::size_t>(index) < ch.used) {
@@ -130,7 +130,7 @@ void Generator::Generator_FrequencyEntered(const Control* sender) {
         return;
     }
     const std::optional<float> hz =
-        ParseTypedFrequency(ch->freq->text(), m_services.locale->decimalSeparator());
+        ParseTypedFrequency(ch->freq->text(), m_c.locale->decimalSeparator());
     const std::optional<std::size_t> nearest =
         hz ? NearestEntry(*ch->table, ch->used, *hz) : std::nullopt;
     if (!nearest) {
