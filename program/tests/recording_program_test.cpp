@@ -5,8 +5,8 @@
 
 #include "controls/fake_controls.h"
 #include "program/program.h"
-#include "recording/tests/temp_dir.h"
 #include "sim/sim_bench.h"
+#include "testsupport/temp_dir.h"
 
 namespace vantrel {
 namespace {

@@ -8,8 +8,8 @@
 #include "controls/fake_controls.h"
 #include "program/program.h"
 #include "recording/record_text.h"
-#include "recording/tests/temp_dir.h"
 #include "sim/sim_bench.h"
+#include "testsupport/temp_dir.h"
 
 namespace vantrel {
 namespace {

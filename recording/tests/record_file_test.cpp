@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "recording/record_file.h"
-#include "recording/tests/temp_dir.h"
+#include "testsupport/temp_dir.h"
 
 namespace vantrel {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "controls/fake_controls.h"
 #include "recording/record_session.h"
-#include "recording/tests/temp_dir.h"
+#include "testsupport/temp_dir.h"
 
 namespace vantrel {
 namespace {

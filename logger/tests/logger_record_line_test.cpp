@@ -1,35 +1,19 @@
+// The logger's record line written through a real session: the values by mode in both locales,
+// the steps at which its pieces reach the file, lines without samples, midnight, a stopped session.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "controls/fake_controls.h"
-#include "freqmeter/freq_record_line.h"
 #include "logger/logger_record_line.h"
-#include "recording/record_session.h"
-#include "recording/tests/temp_dir.h"
+#include "testsupport/record_line_fixture.h"
 
 namespace vantrel {
 namespace {
 
-using testing::TempDir;
-
-// An open session in a temporary directory, with the clock at 9:07:03.045 on 5 March 2013.
-class RecordLineTest : public ::testing::Test {
-  protected:
-    RecordLineTest() {
-        clock.date = {2013, 3, 5};
-        clock.time = {9, 7, 3, 45};
-        session.StartStopClick();
-        clock.time = {9, 7, 3, 45};
-    }
-    std::string file() const { return dir.read(label.caption()); }
-
-    TempDir dir;
-    FakeLabel label;
-    FakeButton button;
-    FakeClock clock;
-    RecordSession session{'v', label, button, clock, dir.prefix()};
-};
+using testing::kAcrossMidnight;
+using testing::kLastMillisecond;
+using testing::kNextDay;
+using testing::RecordLineTest;
 
 std::string withSeparator(std::string text, char separator) {
     std::replace(text.begin(), text.end(), ',', separator);
@@ -108,10 +92,6 @@ TEST_F(RecordLineTest, LoggerLineWithoutSamplesIsTheBareTimeStamp) {
 // across midnight carried the old date with the new day's time, a whole day off. Two ticks, the
 // clock reading 23:59:59.999 and then 00:00:00.005 of the next day: each line carries the date of
 // its own reading.
-const LocalDateTime kLastMillisecond{{2012, 12, 31}, {23, 59, 59, 999}};
-const LocalDateTime kNextDay{{2013, 1, 1}, {0, 0, 0, 5}};
-constexpr const char* kAcrossMidnight = "31122012;235959999;\r\n01012013;000000005;\r\n";
-
 TEST_F(RecordLineTest, LoggerLinesAcrossMidnightTakeDateAndTimeFromOneReading) {
     FakeLocale locale(',');
     LoggerRecordLine line(session, clock, locale);
@@ -123,55 +103,13 @@ TEST_F(RecordLineTest, LoggerLinesAcrossMidnightTakeDateAndTimeFromOneReading) {
     EXPECT_EQ(file(), kAcrossMidnight);
 }
 
-struct MeterCase {
-    LocalDate date;
-    LocalTime time;
-    std::int32_t frequency;
-    bool state;
-    const char* line;
-};
-
-TEST_F(RecordLineTest, MeterLine) {
-    const MeterCase cases[] = {
-        {{2013, 3, 5}, {9, 7, 3, 45}, 1000, true, "05032013;090703045;1000;1\r\n"},
-        {{2014, 1, 1}, {0, 0, 0, 7}, 0, false, "01012014;000000007;0;0\r\n"},
-        {{2013, 3, 5}, {9, 7, 3, 5}, -19000, true, "05032013;090703005;-19000;1\r\n"},
-        {{2013, 3, 5}, {9, 7, 3, 50}, 11155000, false, "05032013;090703050;11155000;0\r\n"},
-        {{2013, 3, 5}, {9, 7, 3, 500}, 2147483647, true, "05032013;090703500;2147483647;1\r\n"},
-    };
-    FreqRecordLine line(session, clock);
-    std::string expected;
-    for (const MeterCase& c : cases) {
-        clock.date = c.date;
-        clock.time = c.time;
-        line.writeHead();
-        EXPECT_EQ(file(), expected + std::string(c.line).substr(0, 19)) << c.line;
-        line.writeRest(c.frequency, c.state);
-        expected += c.line;
-        EXPECT_EQ(file(), expected) << c.line;
-    }
-}
-
-TEST_F(RecordLineTest, MeterLinesAcrossMidnightTakeDateAndTimeFromOneReading) {
-    FreqRecordLine line(session, clock);
-    clock.script = {kLastMillisecond, kNextDay, kNextDay};
-    line.writeHead();
-    line.writeRest(455000, false);
-    line.writeHead();
-    line.writeRest(455001, true);
-    EXPECT_EQ(file(), "31122012;235959999;455000;0\r\n01012013;000000005;455001;1\r\n");
-}
-
-TEST_F(RecordLineTest, NothingIsWrittenOnceStopped) {
+TEST_F(RecordLineTest, LoggerWritesNothingOnceStopped) {
     FakeLocale locale(',');
     LoggerRecordLine logger(session, clock, locale);
-    FreqRecordLine meter(session, clock);
     session.StartStopClick();
     logger.writeTimeStamp();
     logger.formValues(answer(26, 128, 64, 255, 0), 1.0f, 1.0f);
     logger.writeRestAndLineEnd();
-    meter.writeHead();
-    meter.writeRest(1000, true);
     EXPECT_EQ(file(), "");
 }
 
