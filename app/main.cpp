@@ -5,10 +5,11 @@
 
 int main(int argc, char** argv) {
     VantrelApplication app(argc, argv);
+    const VantrelOptions options = commandLineOptions();
     // Declared before the window so that it outlives it.
     vantrel::hid::HidapiController hid;
-    return runVantrel(app, [&hid] {
-        auto window = std::make_unique<TOstrel>(hid);
+    return runVantrel(app, [&hid, &options] {
+        auto window = std::make_unique<TOstrel>(hid, nullptr, options.recordDirectory);
         // The handlers are bound now; the devices already present arrive once the loop runs.
         hid.start();
         return window;

@@ -28,7 +28,8 @@ struct Color {
 
 namespace colors {
 inline constexpr Color Red{255, 0, 0};
-inline constexpr Color Green{0, 128, 0};  // the indicator green of an attached instrument
+inline constexpr Color Green{0, 128, 0};    // the indicator green of an attached instrument
+inline constexpr Color Amber{224, 144, 0};  // a record label whose instrument sends no lines
 inline constexpr Color Lime{0, 255, 0};
 inline constexpr Color Blue{0, 0, 255};
 inline constexpr Color Yellow{255, 255, 0};
@@ -52,6 +53,9 @@ class Label : public Control {
     virtual void setFontColor(Color c) = 0;
     // Back to the colour the label had in the layout.
     virtual void resetFontColor() = 0;
+    // The text shown when the pointer rests on the label; lines separated by '\n'.
+    virtual std::string hint() const = 0;
+    virtual void setHint(const std::string& text) = 0;
 };
 
 class Edit : public Control {

@@ -9,6 +9,7 @@ namespace {
 // The layout's values at start, one overload per kind of fake.
 void init(FakeLabel& l, const ControlLayout& s, char) {
     l.setCaption(std::string(s.text));
+    l.setHint(std::string(s.hint));
     l.setLayoutColor(s.fontColor.value_or(colors::Black));
 }
 

@@ -23,9 +23,12 @@ class FakeLabel : public Label {
     void setFontColor(Color c) override { m_color = c; }
     void resetFontColor() override { m_color = m_layoutColor; }
     void setLayoutColor(Color c) { m_color = m_layoutColor = c; }
+    std::string hint() const override { return m_hint; }
+    void setHint(const std::string& text) override { m_hint = text; }
 
   private:
     std::string m_caption;
+    std::string m_hint;
     Color m_color{};
     Color m_layoutColor{};
 };

@@ -41,6 +41,7 @@ void FreqMeter::QXFrequencyMeter_TimerTimer() {
     }
     CommandFrame& f = m_state.FreqMeter_MeasureFrame;
     if (!m_link.ReadFrame(meter, f)) {
+        m_record.instrumentSilent();
         return;
     }
     if (!CheckAnswer(f) || f[0] != command::Measure) {

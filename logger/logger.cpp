@@ -28,6 +28,7 @@ void Logger::QXLogger_MainTimerTimer() {
         return;
     }
     if (!m_link.ReadFrame(InstrumentKind::Logger, s.Logger_MeasureFrame)) {
+        m_record.instrumentSilent();
         return;
     }
     if (!CheckAnswer(s.Logger_MeasureFrame) || s.Logger_MeasureFrame[0] != command::Measure) {

@@ -34,6 +34,8 @@ class LoggerRecordLine {
     void formValues(const CommandFrame& answer, float coefficientCH1, float coefficientCH2);
     // Tick step 15: writes the values text formed in this tick (if any) and the line end.
     void writeRestAndLineEnd();
+    // A tick whose fetch failed: no line, the session's label shows the silence.
+    void instrumentSilent() { m_session.instrumentSilent(); }
 
   private:
     RecordSession& m_session;

@@ -3,13 +3,14 @@
 namespace vantrel {
 
 Program::Program(const WindowControls& controls, const WindowServices& services,
-                 HidDeviceController& hid, AcceptedManufacturers accepted)
+                 HidDeviceController& hid, AcceptedManufacturers accepted,
+                 const std::string& recordDirectory)
     : m_c(controls),
       m_services(services),
       m_loggerSession('v', *controls.QXLogger_FileName, *controls.QXLogger_StartStop,
-                      *services.clock),
+                      *services.clock, recordDirectory),
       m_freqMeterSession('f', *controls.QXFrequencyMeter_FileName,
-                         *controls.QXFrequencyMeter_StartStop, *services.clock),
+                         *controls.QXFrequencyMeter_StartStop, *services.clock, recordDirectory),
       m_logger(m_link, LoggerControls::of(controls, services), m_loggerSession),
       m_freqMeter(m_link, MeterControls::of(controls, services), m_freqMeterSession),
       m_generator(m_link, GeneratorControls::of(controls, services)),
@@ -92,6 +93,13 @@ void Program::OnUSBConnect(const std::shared_ptr<HidDevice>& device) {
 
 void Program::OnUSBDisсonnect(const std::shared_ptr<HidDevice>& device) {
     m_discovery.OnUSBDisсonnect(device);
+    // A session stays open while its instrument is away; its label shows that no line comes.
+    if (!m_link.IsAttached(InstrumentKind::Logger)) {
+        m_loggerSession.instrumentSilent();
+    }
+    if (!m_link.IsAttached(InstrumentKind::FreqMeter)) {
+        m_freqMeterSession.instrumentSilent();
+    }
 }
 
 void Program::QXLogger_StartStopClick() {

@@ -17,9 +17,11 @@ namespace vantrel {
 
 class Program {
   public:
-    // Binds every control event and the controller's notifications to their handlers.
+    // Binds every control event and the controller's notifications to their handlers. Record
+    // files go to `recordDirectory` (empty: the current directory).
     Program(const WindowControls& controls, const WindowServices& services,
-            HidDeviceController& hid, AcceptedManufacturers accepted = {});
+            HidDeviceController& hid, AcceptedManufacturers accepted = {},
+            const std::string& recordDirectory = {});
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include "recording/record_file.h"
 #include "recording/record_text.h"
@@ -18,6 +20,23 @@ constexpr const char* kStop = "Стоп";
 // files of the same second already exist.
 constexpr int kMaxSuffix = 999;
 
+std::string withSlash(std::string directory) {
+    if (!directory.empty() && directory.back() != '/') {
+        directory += '/';
+    }
+    return directory;
+}
+
+std::string fullPath(const std::string& path) {
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+    return absolute.empty() ? path : absolute.lexically_normal().string();
+}
+
+std::string reasonOf(int error) {
+    return std::strerror(error);
+}
+
 }  // namespace
 
 RecordSession::RecordSession(char prefix, Label& nameLabel, Button& startStop, Clock& clock,
@@ -26,7 +45,8 @@ RecordSession::RecordSession(char prefix, Label& nameLabel, Button& startStop, C
       m_label(nameLabel),
       m_button(startStop),
       m_clock(clock),
-      m_directory(std::move(directory)) {}
+      m_directory(withSlash(std::move(directory))),
+      m_layoutHint(nameLabel.hint()) {}
 
 RecordSession::~RecordSession() {
     close();
@@ -40,6 +60,7 @@ void RecordSession::StartStopClick() {
         close();
         m_label.setFontColor(colors::Red);
         m_button.setCaption(kStart);
+        showHint();
         return;
     }
 
@@ -47,16 +68,59 @@ void RecordSession::StartStopClick() {
     for (int suffix = 2; !createFile(name) && errno == EEXIST && suffix <= kMaxSuffix; ++suffix) {
         name = recordFileName(m_prefix, date, time, suffix);
     }
+    const int createError = errno;
     m_label.setCaption(name);
+    m_path = fullPath(m_directory + name);
+    m_lines = 0;
+    m_silent = false;
     if (m_fd >= 0) {
         m_state = FileState::Open;
         m_label.setFontColor(colors::Green);
         m_button.setCaption(kStop);
     } else {
+        m_reason = reasonOf(createError);
         m_state = FileState::Failed;
         m_label.setFontColor(colors::Red);
         m_button.setCaption(kStart);
     }
+    showHint();
+}
+
+void RecordSession::instrumentSilent() {
+    if (m_state != FileState::Open || m_silent) {
+        return;
+    }
+    m_silent = true;
+    if (!m_failing) {
+        m_label.setFontColor(colors::Amber);
+    }
+    showHint();
+}
+
+void RecordSession::showHint() {
+    std::string hint = m_layoutHint;
+    hint += '\n';
+    hint += m_path;
+    hint += '\n';
+    switch (m_state) {
+        case FileState::Open:
+            if (m_failing) {
+                hint += "Ошибка записи: " + m_reason;
+            } else {
+                hint += "Идёт запись, строк записано: " + std::to_string(m_lines);
+                if (m_silent) {
+                    hint += ", нет данных от прибора";
+                }
+            }
+            break;
+        case FileState::Closed:
+            hint += "Запись остановлена, строк записано: " + std::to_string(m_lines);
+            break;
+        case FileState::Failed:
+            hint += "Файл не создан: " + m_reason;
+            break;
+    }
+    m_label.setHint(hint);
 }
 
 bool RecordSession::createFile(const std::string& name) {
@@ -125,18 +189,23 @@ bool RecordSession::endLine() {
     m_inLine = false;
     if (whole) {
         m_lineEnd = m_offset;
-        if (m_failing) {
+        ++m_lines;
+        if (m_failing || m_silent) {
             m_failing = false;
+            m_silent = false;
             m_label.setFontColor(colors::Green);
         }
+        showHint();
     }
     return whole;
 }
 
 void RecordSession::writeFailed() {
     if (!m_failing) {
+        m_reason = reasonOf(errno);
         m_failing = true;
         m_label.setFontColor(colors::Red);
+        showHint();
     }
 }
 

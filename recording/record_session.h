@@ -17,10 +17,22 @@
 //   is cut off before the next line starts (or at close), so a line is never glued to a
 //   fragment;
 // - the label turns green again at the end of the next line written whole.
+//
+// While the session is open but its instrument is absent or does not answer (instrumentSilent()),
+// the label turns amber until the next line is written whole; a label red for failing writes
+// stays red. The label's hint keeps the layout's first line and adds the file's full path and the
+// session's state in words:
+//   Название конечного файла
+//   /home/user/records/v15092012172546.csv
+//   Идёт запись, строк записано: 12             (open; "нет данных от прибора" added when amber)
+//   Запись остановлена, строк записано: 12      (stopped)
+//   Файл не создан: <the system's reason>       (the start failed)
+//   Ошибка записи: <the system's reason>        (writes failing)
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,7 +46,8 @@ class RecordSession {
     enum class FileState { Closed, Open, Failed };
 
     // `directory` is where the files are created: empty for the current directory, else a
-    // path ending in '/'. The label shows the bare file name either way.
+    // directory path (a '/' is added where it has none at its end). The label shows the bare
+    // file name either way; the hint the full path.
     RecordSession(char prefix, Label& nameLabel, Button& startStop, Clock& clock,
                   std::string directory = {});
     RecordSession(const RecordSession&) = delete;
@@ -53,6 +66,16 @@ class RecordSession {
     FileState state() const { return m_state; }
     // True while the writes of the current or the last line failed (the label is red).
     bool writesFailing() const { return m_failing; }
+    // True from instrumentSilent() until the next line written whole (the label is amber).
+    bool silent() const { return m_silent; }
+    // Whole lines written since the last start.
+    std::uint64_t linesWritten() const { return m_lines; }
+    // The full path of the file of the last start; empty before any.
+    const std::string& path() const { return m_path; }
+
+    // The session's instrument is absent or did not answer: while open, the label turns amber
+    // (unless red for failing writes) until the next line is written whole.
+    void instrumentSilent();
 
     // Starts a record line. A line that was begun and never ended counts as failed: what of it
     // reached the file is cut off. Does nothing unless open.
@@ -69,6 +92,7 @@ class RecordSession {
   private:
     bool createFile(const std::string& name);
     void writeFailed();
+    void showHint();
     // Removes the part of an unfinished or failed line that reached the file. False if the file
     // could not be brought back to a line boundary.
     bool cutFragment();
@@ -86,6 +110,11 @@ class RecordSession {
     bool m_inLine = false;  // a line was begun and not yet ended
     bool m_lineFailed = false;
     bool m_failing = false;
+    bool m_silent = false;
+    std::uint64_t m_lines = 0;
+    std::string m_path;
+    std::string m_reason;  // the system's text of the last failure
+    std::string m_layoutHint;
 };
 
 }  // namespace vantrel

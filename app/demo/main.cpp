@@ -29,6 +29,7 @@ constexpr int kBenchY = 100;
 
 int main(int argc, char** argv) {
     VantrelApplication app(argc, argv);
+    const VantrelOptions options = commandLineOptions();
     // Declared before the windows, so that they go first.
     vantrel::sim::SteadyClock clock;
     vantrel::sim::SimBench bench(clock, 1);
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<vantrel::demo::BenchWindow> benchWindow;
     return runVantrel(app, [&] {
-        auto window = std::make_unique<TOstrel>(bench);
+        auto window = std::make_unique<TOstrel>(bench, nullptr, options.recordDirectory);
         benchWindow = std::make_unique<vantrel::demo::BenchWindow>(bench);
         benchWindow->move(kBenchX, kBenchY);
         benchWindow->show();

@@ -207,7 +207,7 @@ void TOstrel::Parts::bindControls() {
     services = WindowServices{&clock, &beeper, &locale, &errors};
 }
 
-TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent)
+TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& recordDirectory)
     : QWidget(parent), m_parts(std::make_unique<Parts>()), m_hid(hid) {
     const WindowFrame& frame = mainWindowFrame();
     installFontSubstitutes();
@@ -232,7 +232,8 @@ TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent)
 
     m_parts->build(*this);
     m_parts->bindControls();
-    m_parts->program = std::make_unique<Program>(m_parts->controls, m_parts->services, hid);
+    m_parts->program = std::make_unique<Program>(m_parts->controls, m_parts->services, hid,
+                                                 AcceptedManufacturers{}, recordDirectory);
     FormCreate();
 }
 

@@ -10,6 +10,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <string>
 
 #include "controls/window_controls.h"
 #include "link/hid_device.h"
@@ -24,7 +25,9 @@ class TOstrel : public QWidget {
   public:
     // The controller reports the instruments; it must outlive the window. The window sets its
     // arrival and removal handlers and clears them again when it goes.
-    explicit TOstrel(vantrel::HidDeviceController& hid, QWidget* parent = nullptr);
+    // Record files go to `recordDirectory` (empty: the current directory).
+    explicit TOstrel(vantrel::HidDeviceController& hid, QWidget* parent = nullptr,
+                     const std::string& recordDirectory = {});
     ~TOstrel() override;
     TOstrel(const TOstrel&) = delete;
     TOstrel& operator=(const TOstrel&) = delete;

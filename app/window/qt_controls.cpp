@@ -83,6 +83,14 @@ void QtLabel::fitToText() {
                     std::max(hint.height(), m_minimumSize.height()));
 }
 
+std::string QtLabel::hint() const {
+    return m_label->toolTip().toStdString();
+}
+
+void QtLabel::setHint(const std::string& text) {
+    m_label->setToolTip(QString::fromStdString(text));
+}
+
 // --- QtEdit ---
 
 QtEdit::QtEdit(QLineEdit* edit, Color normalColor) : m_edit(edit), m_normalColor(normalColor) {

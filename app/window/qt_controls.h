@@ -41,6 +41,8 @@ class QtLabel : public Label {
     Color fontColor() const override { return m_color; }
     void setFontColor(Color c) override;
     void resetFontColor() override { setFontColor(m_layoutColor); }
+    std::string hint() const override;
+    void setHint(const std::string& text) override;
     QLabel* widget() const { return m_label; }
 
   private:

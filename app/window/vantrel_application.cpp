@@ -1,7 +1,12 @@
 #include "app/window/vantrel_application.h"
 
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QStyleFactory>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "app/window/qt_services.h"
@@ -96,4 +101,58 @@ int runVantrel(VantrelApplication& app,
         app.showError(messageOf(std::current_exception()));
     }
     return 0;
+}
+
+ParsedCommandLine parseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Drives the logger, the generator and the frequency meter, and records their readings."));
+    const QCommandLineOption recordDir(
+        QStringLiteral("record-dir"),
+        QStringLiteral("Creates the record files in DIR (default: the current directory)."),
+        QStringLiteral("DIR"));
+    parser.addOption(recordDir);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+
+    ParsedCommandLine result;
+    if (!parser.parse(arguments)) {
+        result.exitCode = 1;
+        result.message = parser.errorText().toStdString();
+        return result;
+    }
+    if (parser.isSet(help)) {
+        result.exitCode = 0;
+        result.message = parser.helpText().toStdString();
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.exitCode = 0;
+        result.message = (QCoreApplication::applicationName() + QLatin1Char(' ') +
+                          QCoreApplication::applicationVersion())
+                             .toStdString();
+        return result;
+    }
+    if (parser.isSet(recordDir)) {
+        const QString dir = parser.value(recordDir);
+        const QFileInfo info(dir);
+        if (dir.isEmpty() || !info.isDir()) {
+            result.exitCode = 1;
+            result.message = "--record-dir: not a directory: " + dir.toStdString();
+            return result;
+        }
+        result.options.recordDirectory = QDir::cleanPath(info.absoluteFilePath()).toStdString();
+    }
+    return result;
+}
+
+VantrelOptions commandLineOptions() {
+    const ParsedCommandLine parsed = parseCommandLine(QCoreApplication::arguments());
+    if (parsed.exitCode) {
+        std::FILE* out = *parsed.exitCode == 0 ? stdout : stderr;
+        std::fprintf(out, "%s\n", parsed.message.c_str());
+        std::fflush(out);
+        std::exit(*parsed.exitCode);
+    }
+    return parsed.options;
 }

@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "controls/services.h"
@@ -48,6 +49,27 @@ class VantrelApplication : public QApplication {
     std::unique_ptr<vantrel::ErrorDisplay> m_messageBox;
     vantrel::ErrorDisplay* m_display;
 };
+
+// The options of both programs' command lines:
+//   --record-dir DIR   where record files are created (default: the current directory)
+//   --help, --version
+struct VantrelOptions {
+    std::string recordDirectory;  // absolute, or empty for the current directory
+};
+
+// What the arguments (program name first) ask for, or the text to print and the exit code when
+// the program is not to run: the help or version text (code 0), or the reason a command line is
+// refused (code 1): an unknown option, a missing value, a record directory that is not one.
+struct ParsedCommandLine {
+    VantrelOptions options;
+    std::optional<int> exitCode;  // set: print `message` and exit with it
+    std::string message;
+};
+ParsedCommandLine parseCommandLine(const QStringList& arguments);
+
+// The command line of the running application; prints and exits the process when it is not to
+// run (help to stdout, errors to stderr).
+VantrelOptions commandLineOptions();
 
 // Creates the main window, shows it and runs the event loop until the main window is closed,
 // then destroys the window. An exception that escapes the creation or the loop ends the run and

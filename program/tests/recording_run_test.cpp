@@ -131,12 +131,21 @@ TEST_P(RecordingRun, EveryAcceptedAnswerGivesOneLineInOrder) {
             meterLines.push_back(stamp() + window.QXFrequencyMeter_FreqEdit.text() + ";" +
                                  (strip.points.back() != 0.0 ? "1" : "0") + "\r\n");
         }
+        if (tick == 20 || tick == 21) {
+            // A fetch that failed leaves the label amber until the next line is written.
+            EXPECT_EQ(window.QXLogger_FileName.fontColor(),
+                      tick == 20 ? colors::Amber : colors::Green);
+        }
         if (tick == 45 || tick == 73) {
-            // Unplugged: the sessions go on recording into the same files, nothing else changes.
+            // Unplugged: the sessions go on recording into the same files; the label of the
+            // absent instrument's session is amber (no lines come), the other's green.
             EXPECT_TRUE(program.loggerSession().isOpen());
             EXPECT_TRUE(program.freqMeterSession().isOpen());
             EXPECT_EQ(window.QXLogger_FileName.caption(), loggerFile);
-            EXPECT_EQ(window.QXLogger_FileName.fontColor(), colors::Green);
+            EXPECT_EQ(window.QXLogger_FileName.fontColor(),
+                      tick == 45 ? colors::Amber : colors::Green);
+            EXPECT_EQ(window.QXFrequencyMeter_FileName.fontColor(),
+                      tick == 73 ? colors::Amber : colors::Green);
             EXPECT_EQ(window.QXFrequencyMeter_StartStop.caption(), "Стоп");
         }
     }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -24,6 +25,7 @@ using State = RecordSession::FileState;
 const char* const kStart = "Старт";
 const char* const kStop = "Стоп";
 const Color kLayoutColor = colors::Black;
+const std::string kLayoutHint = "Название конечного файла";
 
 // One session on fake controls, creating its files in `directory`.
 struct Bench {
@@ -43,6 +45,7 @@ struct Bench {
     FakeLabel label = [] {
         FakeLabel l;
         l.setCaption("noname");
+        l.setHint(kLayoutHint);
         l.setLayoutColor(kLayoutColor);
         return l;
     }();
@@ -274,6 +277,9 @@ TEST(RecordSessionFailure, DirectoryWithoutWritePermission) {
     EXPECT_EQ(b.label.fontColor(), colors::Red);
     EXPECT_EQ(b.button.caption(), kStart);
     EXPECT_FALSE(b.line("1000;1"));
+    // Not like a stop: the hint says where and why.
+    EXPECT_EQ(b.label.hint(), kLayoutHint + "\n" + (dir.path() / "v15092012172546.csv").string() +
+                                  "\nФайл не создан: " + std::strerror(EACCES));
 
     unwritable.restore();
     b.nextSecond();
@@ -306,12 +312,20 @@ TEST(RecordSessionFailure, DiskFullTurnsTheLabelRedUntilTheNextWholeLine) {
         };
         Bench b(dir.prefix(), 'f');
         b.session.StartStopClick();
-        // After each line: G or R for the label, and ! if the session did not stay open.
+        // After each line: G or R for the label, and ! if the session did not stay open or
+        // the hint does not tell the state (writing with the count of lines, or the reason).
         std::string report;
+        const std::string path = dir.prefix() + "f15092012172546.csv";
+        int whole = 0;
         const auto line = [&](int k) {
-            b.line(std::to_string(1000 + k) + ";1");
-            report += b.label.fontColor() == colors::Green ? 'G' : 'R';
-            if (!b.session.isOpen() || b.button.caption() != kStop) {
+            whole += b.line(std::to_string(1000 + k) + ";1") ? 1 : 0;
+            const bool green = b.label.fontColor() == colors::Green;
+            report += green ? 'G' : 'R';
+            const std::string state = green
+                                          ? "Идёт запись, строк записано: " + std::to_string(whole)
+                                          : std::string("Ошибка записи: ") + std::strerror(EFBIG);
+            if (!b.session.isOpen() || b.button.caption() != kStop ||
+                b.label.hint() != kLayoutHint + "\n" + path + "\n" + state) {
                 report += '!';
             }
         };
@@ -343,6 +357,70 @@ TEST(RecordSessionFailure, DiskFullTurnsTheLabelRedUntilTheNextWholeLine) {
               (std::vector<std::string>{
                   "15092012;172546000;1001;1\r\n", "15092012;172546000;1002;1\r\n",
                   "15092012;172546000;1003;1\r\n", "15092012;172546000;1006;1\r\n"}));
+}
+
+// The hint through a session's life: the layout's line, then the full path and the state.
+TEST(RecordSessionHint, TellsThePathAndTheStateInWords) {
+    TempDir dir;
+    Bench b(dir.path().string());  // no '/' at the end: one is added
+    EXPECT_EQ(b.label.hint(), kLayoutHint);
+    const std::string path = (dir.path() / "v15092012172546.csv").string();
+    const auto hint = [&](const std::string& state) {
+        return kLayoutHint + "\n" + path + "\n" + state;
+    };
+
+    b.session.StartStopClick();
+    EXPECT_EQ(b.session.path(), path);
+    EXPECT_EQ(b.label.caption(), "v15092012172546.csv");
+    EXPECT_EQ(b.label.hint(), hint("Идёт запись, строк записано: 0"));
+    b.line("1000;1");
+    b.line("1001;1");
+    EXPECT_EQ(b.label.hint(), hint("Идёт запись, строк записано: 2"));
+    b.session.StartStopClick();
+    EXPECT_EQ(b.label.hint(), hint("Запись остановлена, строк записано: 2"));
+    EXPECT_EQ(dir.read("v15092012172546.csv").size(), 2 * 27u);
+}
+
+TEST(RecordSessionHint, ARelativeDirectoryIsShownAsAFullPath) {
+    TempDir dir(TempDir::Enter::Yes);
+    std::filesystem::create_directory("sub");
+    Bench b("./sub");
+    b.session.StartStopClick();
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "sub" / "v15092012172546.csv"));
+    EXPECT_EQ(b.session.path(), (std::filesystem::current_path() / "sub" / "v15092012172546.csv")
+                                    .lexically_normal()
+                                    .string());
+}
+
+// The fault: while the instrument was unplugged the label stayed green although no line came.
+TEST(RecordSessionSilence, AmberWhileTheInstrumentSendsNothingGreenWithTheNextLine) {
+    TempDir dir;
+    Bench b(dir.prefix());
+    b.session.instrumentSilent();  // closed: nothing to show
+    EXPECT_EQ(b.label.fontColor(), kLayoutColor);
+    EXPECT_FALSE(b.session.silent());
+
+    b.session.StartStopClick();
+    b.line("1000;1");
+    b.session.instrumentSilent();
+    b.session.instrumentSilent();
+    EXPECT_TRUE(b.session.silent());
+    EXPECT_EQ(b.label.fontColor(), colors::Amber);
+    EXPECT_EQ(b.button.caption(), kStop);
+    EXPECT_TRUE(b.label.hint().ends_with("\nИдёт запись, строк записано: 1, нет данных от прибора"))
+        << b.label.hint();
+    b.line("1001;1");
+    EXPECT_FALSE(b.session.silent());
+    EXPECT_EQ(b.label.fontColor(), colors::Green);
+    EXPECT_TRUE(b.label.hint().ends_with("\nИдёт запись, строк записано: 2"));
+
+    b.session.instrumentSilent();
+    b.session.StartStopClick();  // a stop is red, silent or not
+    EXPECT_EQ(b.label.fontColor(), colors::Red);
+    b.nextSecond();
+    b.session.StartStopClick();  // a new session starts green
+    EXPECT_EQ(b.label.fontColor(), colors::Green);
+    EXPECT_FALSE(b.session.silent());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The application object: an exception escaping a handler is shown and the loop goes on; the
 // run helper ends when the main window closes and always returns 0.
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -110,6 +111,43 @@ class ApplicationTest : public QObject {
         });
         QCOMPARE(code, 0);
         QCOMPARE(m_display.messages, (std::vector<std::string>{"no window today"}));
+    }
+
+    // --record-dir DIR: an existing directory, taken as an absolute path; everything else the
+    // command line may hold that is not to run prints its text and names its exit code.
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");  // -1: runs
+        QTest::addColumn<QString>("directoryOrMessage");
+        const QString tmp = QDir::tempPath();
+        QTest::newRow("none") << QStringList{"vantrel"} << -1 << QString();
+        QTest::newRow("absolute") << QStringList{"vantrel", "--record-dir", tmp} << -1 << tmp;
+        QTest::newRow("relative") << QStringList{"vantrel", "--record-dir=."} << -1
+                                  << QDir::currentPath();
+        QTest::newRow("help") << QStringList{"vantrel", "--help"} << 0 << "--record-dir <DIR>";
+        QTest::newRow("missing value")
+            << QStringList{"vantrel", "--record-dir"} << 1 << "record-dir";
+        QTest::newRow("no such directory")
+            << QStringList{"vantrel", "--record-dir", tmp + "/vantrel-no-such-dir"} << 1
+            << "not a directory";
+        QTest::newRow("a file") << QStringList{"vantrel", "--record-dir", "/etc/hostname"} << 1
+                                << "not a directory";
+        QTest::newRow("unknown option")
+            << QStringList{"vantrel", "--recorddir=x"} << 1 << "recorddir";
+    }
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, directoryOrMessage);
+        const ParsedCommandLine parsed = parseCommandLine(arguments);
+        if (exitCode < 0) {
+            QVERIFY(!parsed.exitCode);
+            QCOMPARE(QString::fromStdString(parsed.options.recordDirectory), directoryOrMessage);
+        } else {
+            QCOMPARE(parsed.exitCode, std::optional<int>(exitCode));
+            QVERIFY2(QString::fromStdString(parsed.message).contains(directoryOrMessage),
+                     parsed.message.c_str());
+        }
     }
 
   private:
