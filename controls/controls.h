@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ class Label : public Control {
     // The text shown when the pointer rests on the label; lines separated by '\n'.
     virtual std::string hint() const = 0;
     virtual void setHint(const std::string& text) = 0;
+    // A frame of colour c drawn around the label, or none; the text and its colour stay.
+    virtual void setFrame(std::optional<Color> c) = 0;
 };
 
 class Edit : public Control {
@@ -129,11 +132,26 @@ class ChartSeries {
     virtual void add(double y) = 0;
 };
 
+// A chart: its series, its double click, and what it draws over the series without touching
+// them (the hold mark and the cursor readout).
 class Chart : public Control {
   public:
     virtual int seriesCount() const = 0;
     virtual ChartSeries& series(int index) = 0;
     virtual void onDblClick(Handler h) = 0;
+
+    // The user asks to hold the chart or to release it (the chart's "Пауза" entry, the Space
+    // key while the chart has focus).
+    virtual void onHoldToggle(Handler h) = 0;
+    // Shows whether the chart is held: the entry checked and "ПАУЗА" in a corner, or neither.
+    virtual void showHeld(bool held) = 0;
+    // The mouse moved over the plotting area, to bottom-axis coordinate x; the mouse left it.
+    virtual void onMouseMove(std::function<void(double x)> h) = 0;
+    virtual void onMouseLeave(Handler h) = 0;
+    // The cursor readout: a vertical line at bottom-axis coordinate x and a small box of text
+    // lines beside it; hideCursor() takes both away.
+    virtual void showCursor(double x, const std::vector<std::string>& lines) = 0;
+    virtual void hideCursor() = 0;
 };
 
 }  // namespace vantrel

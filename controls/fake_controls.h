@@ -25,6 +25,13 @@ class FakeLabel : public Label {
     void setLayoutColor(Color c) { m_color = m_layoutColor = c; }
     std::string hint() const override { return m_hint; }
     void setHint(const std::string& text) override { m_hint = text; }
+    void setFrame(std::optional<Color> c) override {
+        frame = c;
+        ++frameChanges;
+    }
+
+    std::optional<Color> frame;
+    int frameChanges = 0;  // how often setFrame() was called
 
   private:
     std::string m_caption;
@@ -217,6 +224,7 @@ class FakeSeries : public ChartSeries {
     int clears = 0;
 };
 
+// The series' points are what the chart shows on the screen.
 class FakeChart : public Chart {
   public:
     FakeChart() = default;
@@ -226,15 +234,48 @@ class FakeChart : public Chart {
     int seriesCount() const override { return static_cast<int>(m_series.size()); }
     FakeSeries& series(int index) override { return m_series.at(static_cast<std::size_t>(index)); }
     void onDblClick(Handler h) override { m_onDblClick = std::move(h); }
-    void dblClick() {
-        if (m_onDblClick) {
-            m_onDblClick();
+    void dblClick() { run(m_onDblClick); }
+
+    void onHoldToggle(Handler h) override { m_onHoldToggle = std::move(h); }
+    void showHeld(bool held) override { shownHeld = held; }
+    void onMouseMove(std::function<void(double)> h) override { m_onMouseMove = std::move(h); }
+    void onMouseLeave(Handler h) override { m_onMouseLeave = std::move(h); }
+    void showCursor(double x, const std::vector<std::string>& lines) override {
+        cursorShown = true;
+        cursorX = x;
+        cursorLines = lines;
+        ++cursorShows;
+    }
+    void hideCursor() override {
+        cursorShown = false;
+        cursorLines.clear();
+    }
+
+    // The user's "Пауза" (menu entry or Space key), the mouse moving to x and leaving.
+    void toggleHold() { run(m_onHoldToggle); }
+    void moveMouse(double x) {
+        if (m_onMouseMove) {
+            m_onMouseMove(x);
+        }
+    }
+    void leaveMouse() { run(m_onMouseLeave); }
+
+    bool shownHeld = false;
+    bool cursorShown = false;
+    double cursorX = 0.0;
+    std::vector<std::string> cursorLines;
+    int cursorShows = 0;  // how often showCursor() was called
+
+  private:
+    static void run(const Handler& h) {
+        if (h) {
+            h();
         }
     }
 
-  private:
     std::vector<FakeSeries> m_series;
-    Handler m_onDblClick;
+    Handler m_onDblClick, m_onHoldToggle, m_onMouseLeave;
+    std::function<void(double)> m_onMouseMove;
 };
 
 // Fake services: a settable clock, a counting beeper, a fixed separator, a recording display.

@@ -13,8 +13,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr int kStripPoints = 100;  // the strip empties itself when it holds this many
-
 std::int32_t rawCount(const CommandFrame& f) {
     const std::uint32_t bits =
         static_cast<std::uint32_t>(f[3]) | (static_cast<std::uint32_t>(f[4]) << 8) |

@@ -22,6 +22,9 @@
 
 namespace vantrel {
 
+// The strip chart AnalisatorChart: X from 0 to 99; it empties itself when it holds this many.
+inline constexpr int kStripPoints = 100;
+
 struct FreqMeterState {
     // The uncalibrated reading in hertz of the last accepted measurement answer.
     std::int32_t FreqMeter_RawCount = 0;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "controls/services.h"
+#include "controls/window_layout.h"
 #include "logger/logger_alarms.h"
 #include "logger/logger_decode.h"
 #include "logger/logger_filter.h"
@@ -11,8 +12,23 @@
 
 namespace vantrel {
 
+namespace {
+
+// The full-scale look of a readout label: a frame in the label's own colour (the colour of its
+// input's trace) and its layout hint.
+FullScaleWarning fullScaleWarning(Label* label, std::string_view name) {
+    const ControlLayout& spec = layoutOf(name);
+    return FullScaleWarning(*label, spec.fontColor.value_or(colors::Black), std::string(spec.hint));
+}
+
+}  // namespace
+
 Logger::Logger(Link& link, const LoggerControls& controls, RecordSession& session)
-    : m_link(link), m_c(controls), m_record(session, *controls.clock, *controls.locale) {}
+    : m_link(link),
+      m_c(controls),
+      m_record(session, *controls.clock, *controls.locale),
+      m_fullScale1(fullScaleWarning(controls.QXLogger_VCH1, "QXLogger_VCH1")),
+      m_fullScale2(fullScaleWarning(controls.QXLogger_VCH2, "QXLogger_VCH2")) {}
 
 void Logger::FormCreate() {
     m_state.Logger_FilterLength = FilterLengthFor(m_c.FiltrN->value(), kFilterStartLength);
@@ -51,6 +67,9 @@ void Logger::QXLogger_MainTimerTimer() {
         StoreSamples(s, mode, DecodeLoggerData(answer));
         Logger_FilterStep();
         RenewReadoutTexts(s, mode, m_c.locale->decimalSeparator());
+        const FullScaleInputs fullScale = FullScaleOf(mode, answer);
+        m_fullScale1.show(fullScale.input1);
+        m_fullScale2.show(fullScale.input2);
         AppendSamples(*m_c.QXLogger_OSC, s);
         m_record.formValues(answer, s.Logger_Coefficient_CH1, s.Logger_Coefficient_CH2);
         // An input that a single-input mode does not measure reads 0 V here like everywhere

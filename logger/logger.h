@@ -13,6 +13,7 @@
 
 #include "controls/controls.h"
 #include "link/link.h"
+#include "logger/full_scale.h"
 #include "logger/logger_controls.h"
 #include "logger/logger_record_line.h"
 #include "logger/logger_state.h"
@@ -32,8 +33,8 @@ class Logger {
     void FormCreate();
 
     // One acquisition tick: read the answer; a measurement answer is shown, mirrored into the
-    // mode boxes, decoded, filtered, drawn, checked against the levels and recorded; anything
-    // else is answered with a measurement request.
+    // mode boxes, decoded, filtered, drawn, checked against full scale and the levels and
+    // recorded; anything else is answered with a measurement request.
     void QXLogger_MainTimerTimer();
     // Shows the two voltmeter texts (every 500 ms).
     void QXLogger_ValueTimerTimer();
@@ -70,6 +71,7 @@ class Logger {
     LoggerControls m_c;
     LoggerState m_state;
     LoggerRecordLine m_record;
+    FullScaleWarning m_fullScale1, m_fullScale2;
 };
 
 }  // namespace vantrel

@@ -1,5 +1,11 @@
 #include "program/program.h"
 
+#include "controls/services.h"
+#include "freqmeter/meter_values.h"
+#include "freqmeter/strip_cursor.h"
+#include "logger/logger_oscilloscope.h"
+#include "logger/oscilloscope_cursor.h"
+
 namespace vantrel {
 
 Program::Program(const WindowControls& controls, const WindowServices& services,
@@ -11,8 +17,10 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
                       *services.clock, recordDirectory),
       m_freqMeterSession('f', *controls.QXFrequencyMeter_FileName,
                          *controls.QXFrequencyMeter_StartStop, *services.clock, recordDirectory),
-      m_logger(m_link, LoggerControls::of(controls, services), m_loggerSession),
-      m_freqMeter(m_link, MeterControls::of(controls, services), m_freqMeterSession),
+      m_oscilloscope(*controls.QXLogger_OSC, {kTraceInput2, kTraceInput1}),
+      m_strip(*controls.AnalisatorChart, {0}),
+      m_logger(m_link, LoggerControls::of(instrumentControls(), services), m_loggerSession),
+      m_freqMeter(m_link, MeterControls::of(instrumentControls(), services), m_freqMeterSession),
       m_generator(m_link, GeneratorControls::of(controls, services)),
       m_attachments(
           m_link, {KindAttachment{controls.QXLogger_Label, controls.QXLogger_MainTimer,
@@ -20,10 +28,38 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
                    KindAttachment{controls.QXGenerator_Label, nullptr, {}},
                    KindAttachment{controls.QXFrequencyMeter_Label, controls.QXFrequencyMeter_Timer,
                                   [this] { m_freqMeter.FreqMeter_ReadCoefficient(); }}}),
-      m_discovery(m_link, m_attachments.handlers(), std::move(accepted)) {
+      m_discovery(m_link, m_attachments.handlers(), std::move(accepted)),
+      m_oscilloscopeViewer(
+          m_oscilloscope, kSweepPoints,
+          [this](const HeldChart& chart, int x) {
+              return OscilloscopeCursorLines(
+                  x, m_c.QXLogger_MainTimer->interval(), chart.shownValue(kTraceInput1, x),
+                  chart.shownValue(kTraceInput2, x), m_services.locale->decimalSeparator());
+          }),
+      m_stripViewer(m_strip, kStripPoints, [this](const HeldChart& chart, int x) {
+          const std::optional<double> hertz = chart.shownCompanion(0, x);
+          return StripCursorLines(
+              x, m_c.QXFrequencyMeter_Timer->interval(), chart.shownValue(0, x),
+              hertz ? std::optional<std::int32_t>(static_cast<std::int32_t>(*hertz)) : std::nullopt,
+              m_services.locale->decimalSeparator());
+      }) {
+    // Beside each strip point the frequency measured in the same tick: the tick stores the raw
+    // count before it adds the point.
+    m_strip.setCompanion(0, [this] {
+        const FreqMeterState& s = m_freqMeter.state();
+        return static_cast<double>(
+            MeasuredHertz(CalibratedProduct(s.FreqMeter_RawCount, s.FreqMeter_Coefficient)));
+    });
     bindEvents();
     hid.setArrivalHandler([this](const std::shared_ptr<HidDevice>& d) { OnUSBConnect(d); });
     hid.setRemovalHandler([this](const std::shared_ptr<HidDevice>& d) { OnUSBDisсonnect(d); });
+}
+
+WindowControls Program::instrumentControls() {
+    WindowControls c = m_c;
+    c.QXLogger_OSC = &m_oscilloscope;
+    c.AnalisatorChart = &m_strip;
+    return c;
 }
 
 void Program::bindEvents() {

@@ -3,6 +3,8 @@
 // adapters; the whole-program tests build the same on fake controls and simulated instruments.
 #pragma once
 
+#include "controls/chart_viewer.h"
+#include "controls/held_chart.h"
 #include "controls/window_controls.h"
 #include "freqmeter/freq_meter.h"
 #include "generator/generator.h"
@@ -40,20 +42,30 @@ class Program {
     Generator& generator() { return m_generator; }
     RecordSession& loggerSession() { return m_loggerSession; }
     RecordSession& freqMeterSession() { return m_freqMeterSession; }
+    // The two charts as the instruments draw on them: held by the user's "Пауза", read by the
+    // cursor readout.
+    HeldChart& oscilloscope() { return m_oscilloscope; }
+    HeldChart& strip() { return m_strip; }
 
   private:
     void bindEvents();
+    // The controls the instruments draw on: the window's, with the two charts held.
+    WindowControls instrumentControls();
 
     WindowControls m_c;
     WindowServices m_services;
     Link m_link;
     RecordSession m_loggerSession;
     RecordSession m_freqMeterSession;
+    HeldChart m_oscilloscope;
+    HeldChart m_strip;
     Logger m_logger;
     FreqMeter m_freqMeter;
     Generator m_generator;
     InstrumentAttachments m_attachments;
     Discovery m_discovery;
+    ChartViewer m_oscilloscopeViewer;
+    ChartViewer m_stripViewer;
 };
 
 }  // namespace vantrel

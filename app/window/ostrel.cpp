@@ -172,7 +172,9 @@ QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
                     "the layout and the chart styles disagree on the series of " +
                     std::string(s.name));
             }
-            add(s.name, std::make_unique<QtChart>(plot, series));
+            add(s.name,
+                std::make_unique<QtChart>(
+                    plot, series, oscilloscope ? CursorBoxLayout::Column : CursorBoxLayout::Row));
             return plot;
         }
         case ControlKind::Timer:

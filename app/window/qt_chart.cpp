@@ -83,8 +83,11 @@ void QtChartSeries::add(double y) {
 
 // --- QtChart ---
 
-QtChart::QtChart(QCustomPlot* plot, const std::vector<SeriesStyle>& series)
-    : m_plot(plot), m_imageMenu(new ChartImageMenu(plot)) {
+QtChart::QtChart(QCustomPlot* plot, const std::vector<SeriesStyle>& series,
+                 CursorBoxLayout cursorBox)
+    : m_plot(plot),
+      m_imageMenu(new ChartImageMenu(plot)),
+      m_overlay(new ChartOverlay(plot, m_imageMenu->menu(), cursorBox)) {
     for (const SeriesStyle& s : series) {
         QCPGraph* graph = m_plot->addGraph();
         graph->setName(s.name);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/window/chart_overlay.h"
 #include "controls/controls.h"
 
 class QCPGraph;
@@ -55,16 +56,29 @@ struct SeriesStyle {
 
 class QtChart : public Chart {
   public:
-    // Creates the series on the plot in index order and the plot's context menu; the plot (owned
-    // by the window) keeps them.
-    QtChart(QCustomPlot* plot, const std::vector<SeriesStyle>& series);
+    // Creates the series on the plot in index order, the plot's context menu and what is drawn
+    // over the series (chart_overlay.h); the plot (owned by the window) keeps them.
+    QtChart(QCustomPlot* plot, const std::vector<SeriesStyle>& series,
+            CursorBoxLayout cursorBox = CursorBoxLayout::Column);
     int seriesCount() const override { return static_cast<int>(m_series.size()); }
     QtChartSeries& series(int index) override;
     void onDblClick(Handler h) override { m_onDblClick = std::move(h); }
+    void onHoldToggle(Handler h) override { m_overlay->onHoldToggle(std::move(h)); }
+    void showHeld(bool held) override { m_overlay->showHeld(held); }
+    void onMouseMove(std::function<void(double)> h) override {
+        m_overlay->onMouseMove(std::move(h));
+    }
+    void onMouseLeave(Handler h) override { m_overlay->onMouseLeave(std::move(h)); }
+    void showCursor(double x, const std::vector<std::string>& lines) override {
+        m_overlay->showCursor(x, lines);
+    }
+    void hideCursor() override { m_overlay->hideCursor(); }
 
     QCustomPlot* plot() const { return m_plot; }
     // The context menu, owned by the plot.
     ChartImageMenu* imageMenu() const { return m_imageMenu; }
+    // The hold mark and the cursor readout, owned by the plot.
+    ChartOverlay* overlay() const { return m_overlay; }
     // True while a replot is armed and not yet drawn.
     bool replotPending() const { return m_replot.isActive(); }
     // Arms the replot that will draw the changes made until it fires.
@@ -76,6 +90,7 @@ class QtChart : public Chart {
     QTimer m_replot;
     Handler m_onDblClick;
     ChartImageMenu* m_imageMenu;
+    ChartOverlay* m_overlay;
 };
 
 // The fixed settings of the two charts of the main window: background, axes, cursor, no zoom,

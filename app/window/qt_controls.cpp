@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -81,6 +82,44 @@ void QtLabel::fitToText() {
     const QSize hint = m_label->sizeHint();
     m_label->resize(std::max(hint.width(), m_minimumSize.width()),
                     std::max(hint.height(), m_minimumSize.height()));
+    placeFrame();
+}
+
+namespace {
+constexpr int kFrameWidth = 2;  // pixels, drawn just outside the label
+}
+
+void QtLabel::setFrame(std::optional<Color> c) {
+    if (!c) {
+        if (m_frame != nullptr) {
+            m_frame->hide();
+        }
+        return;
+    }
+    if (m_frame == nullptr) {
+        QWidget* parent = m_label->parentWidget() != nullptr ? m_label->parentWidget() : m_label;
+        m_frame = new QFrame(parent);
+        m_frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+        m_frame->setLineWidth(kFrameWidth);
+        m_frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    setPaletteColor(m_frame, QPalette::WindowText, *c);
+    placeFrame();
+    m_frame->show();
+}
+
+void QtLabel::placeFrame() {
+    if (m_frame == nullptr) {
+        return;
+    }
+    if (m_frame->parentWidget() == m_label) {
+        m_frame->setGeometry(m_label->rect());  // a label without a parent: drawn over it
+        m_frame->raise();
+        return;
+    }
+    m_frame->setGeometry(
+        m_label->geometry().adjusted(-kFrameWidth, -kFrameWidth, kFrameWidth, kFrameWidth));
+    m_frame->stackUnder(m_label);
 }
 
 std::string QtLabel::hint() const {

@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,6 +33,10 @@ void raise(const Handler& h);
 
 // A label that sizes itself to its caption, never smaller than its layout size (as an
 // autosizing label does: the layout's width and height are only a minimum).
+//
+// Its frame is a widget of its own beside the label, just outside the label's rectangle and
+// stacked under it, so it neither moves the text nor takes the label's palette: the label's text
+// colours (and whatever looks they carry) stay the label's alone.
 class QtLabel : public Label {
   public:
     // layoutColor: the colour resetFontColor() returns to.
@@ -42,13 +47,18 @@ class QtLabel : public Label {
     void setFontColor(Color c) override;
     void resetFontColor() override { setFontColor(m_layoutColor); }
     std::string hint() const override;
+    void setFrame(std::optional<Color> c) override;
     void setHint(const std::string& text) override;
     QLabel* widget() const { return m_label; }
+    // The frame's widget while a frame is shown or was shown before; null before the first.
+    QFrame* frame() const { return m_frame; }
 
   private:
     void fitToText();
+    void placeFrame();
 
     QLabel* m_label;
+    QFrame* m_frame = nullptr;  // owned by the label's parent
     QSize m_minimumSize;
     Color m_layoutColor;
     Color m_color;

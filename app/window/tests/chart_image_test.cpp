@@ -318,8 +318,11 @@ class ChartImageTest : public QObject {
         const QList<QMenu*> menus = plot->findChildren<QMenu*>();
         QCOMPARE(menus.size(), 1);
         QMenu* menu = menus[0];
-        QCOMPARE(menu->actions().size(), 1);
-        QAction* save = menu->actions()[0];
+        // "Пауза" (the hold), then the save.
+        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Пауза"));
+        QVERIFY(menu->actions()[0]->isCheckable());
+        QAction* save = menu->actions()[1];
         QCOMPARE(save->text(), kSaveImageText);
         QVERIFY(save->isEnabled());
 

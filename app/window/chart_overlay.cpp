@@ -1,0 +1,192 @@
+#include "app/window/chart_overlay.h"
+
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStringList>
+
+#include "app/window/qt_controls.h"
+
+namespace vantrel::qt {
+
+namespace {
+
+const QColor kReadoutText(230, 230, 230);
+const QColor kReadoutFrame(128, 128, 128);
+const QColor kReadoutFill(30, 30, 30, 230);
+const QColor kCursorLine(200, 200, 200);
+constexpr int kBoxGap = 6;  // pixels between the cursor line (or the top of the area) and the box
+
+}  // namespace
+
+ChartOverlay::ChartOverlay(QCustomPlot* plot, QMenu* menu, CursorBoxLayout layout)
+    : QObject(plot), m_plot(plot), m_boxLayout(layout) {
+    // The plot's own "overlay" layer holds nothing here (no selection, no interactions); made
+    // logical it shares the buffer below it, so this layer's buffer adds none to the plot's.
+    QCPLayer* top = m_plot->layer(m_plot->layerCount() - 1);
+    if (QCPLayer* stock = m_plot->layer(QStringLiteral("overlay"))) {
+        stock->setMode(QCPLayer::lmLogical);
+    }
+    m_plot->addLayer(QStringLiteral("readout"), top, QCustomPlot::limAbove);
+    m_layer = m_plot->layer(QStringLiteral("readout"));
+    m_layer->setMode(QCPLayer::lmBuffered);
+
+    m_heldMark = new QCPItemText(m_plot);
+    m_line = new QCPItemLine(m_plot);
+    m_box = new QCPItemText(m_plot);
+    for (QCPAbstractItem* item :
+         {static_cast<QCPAbstractItem*>(m_heldMark), static_cast<QCPAbstractItem*>(m_line),
+          static_cast<QCPAbstractItem*>(m_box)}) {
+        item->setLayer(m_layer);
+        item->setSelectable(false);
+        item->setVisible(false);
+    }
+
+    QFont bold = m_plot->font();
+    bold.setBold(true);
+    m_heldMark->setText(QStringLiteral("ПАУЗА"));
+    m_heldMark->setFont(bold);
+    m_heldMark->setColor(Qt::white);
+    m_heldMark->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_heldMark->position->setType(QCPItemPosition::ptAxisRectRatio);
+    m_heldMark->position->setCoords(1.0, 0.0);
+    m_heldMark->setPadding(QMargins(0, 1, 4, 0));
+
+    m_line->setPen(QPen(kCursorLine, 1, Qt::DashLine));
+    m_line->start->setTypeX(QCPItemPosition::ptPlotCoords);
+    m_line->start->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    m_line->end->setTypeX(QCPItemPosition::ptPlotCoords);
+    m_line->end->setTypeY(QCPItemPosition::ptAxisRectRatio);
+
+    m_box->setFont(m_plot->font());
+    m_box->setColor(kReadoutText);
+    m_box->setPen(QPen(kReadoutFrame));
+    m_box->setBrush(QBrush(kReadoutFill));
+    m_box->setPadding(QMargins(4, 2, 4, 2));
+    m_box->setTextAlignment(Qt::AlignLeft);
+    m_box->position->setType(QCPItemPosition::ptAbsolute);
+    m_box->setClipToAxisRect(false);
+
+    m_holdAction = new QAction(QStringLiteral("Пауза"), this);
+    m_holdAction->setCheckable(true);
+    m_holdAction->setShortcut(QKeySequence(Qt::Key_Space));
+    m_holdAction->setShortcutContext(Qt::WidgetShortcut);
+    QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+    menu->insertAction(first, m_holdAction);
+    m_plot->addAction(m_holdAction);  // the Space key while the plot has focus
+    m_plot->setFocusPolicy(Qt::ClickFocus);
+    connect(m_holdAction, &QAction::triggered, this, [this] {
+        // The entry shows the chart's state, which the toggle's handler sets.
+        m_holdAction->setChecked(!m_holdAction->isChecked());
+        raise(m_onHoldToggle);
+    });
+
+    m_plot->setMouseTracking(true);
+    m_plot->installEventFilter(this);
+    connect(m_plot, &QCustomPlot::mouseMove, this,
+            [this](QMouseEvent* e) { mouseMoved(e->position().toPoint()); });
+
+    m_layerReplot.setSingleShot(true);
+    m_layerReplot.setInterval(0);
+    connect(&m_layerReplot, &QTimer::timeout, this, [this] { m_layer->replot(); });
+}
+
+void ChartOverlay::showHeld(bool held) {
+    m_holdAction->setChecked(held);
+    if (m_heldMark->visible() == held) {
+        return;
+    }
+    m_heldMark->setVisible(held);
+    m_layerReplot.start();
+}
+
+void ChartOverlay::showCursor(double x, const std::vector<std::string>& lines) {
+    QStringList texts;
+    for (const std::string& line : lines) {
+        texts.append(QString::fromStdString(line));
+    }
+    const QString text = texts.join(m_boxLayout == CursorBoxLayout::Column ? QStringLiteral("\n")
+                                                                           : QStringLiteral("   "));
+    m_line->start->setCoords(x, 0.0);
+    m_line->end->setCoords(x, 1.0);
+    m_box->setText(text);
+    placeBox(x);
+    m_line->setVisible(true);
+    m_box->setVisible(true);
+    m_layerReplot.start();
+}
+
+void ChartOverlay::hideCursor() {
+    if (!m_box->visible()) {
+        return;
+    }
+    m_line->setVisible(false);
+    m_box->setVisible(false);
+    m_layerReplot.start();
+}
+
+// Beside the line on the side with more room; at the top of the area below the "ПАУЗА" mark in
+// a column, across the middle of the plot in a row.
+void ChartOverlay::placeBox(double x) {
+    const QRect area = m_plot->axisRect()->rect();
+    const double pixel = m_plot->xAxis->coordToPixel(x);
+    const bool right = pixel < area.center().x();
+    const Qt::Alignment side = right ? Qt::AlignLeft : Qt::AlignRight;
+    const double boxX = right ? pixel + kBoxGap : pixel - kBoxGap;
+    if (m_boxLayout == CursorBoxLayout::Column) {
+        m_box->setPositionAlignment(side | Qt::AlignTop);
+        m_box->position->setCoords(boxX,
+                                   area.top() + kBoxGap + QFontMetrics(m_box->font()).height());
+    } else {
+        m_box->setPositionAlignment(side | Qt::AlignVCenter);
+        m_box->position->setCoords(boxX, m_plot->height() / 2.0);
+    }
+}
+
+bool ChartOverlay::heldMarkVisible() const {
+    return m_heldMark->visible();
+}
+
+bool ChartOverlay::cursorVisible() const {
+    return m_box->visible();
+}
+
+QString ChartOverlay::cursorText() const {
+    return m_box->text();
+}
+
+double ChartOverlay::cursorX() const {
+    return m_line->start->coords().x();
+}
+
+bool ChartOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_plot && event->type() == QEvent::Leave) {
+        mouseLeft();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ChartOverlay::mouseMoved(const QPoint& pos) {
+    if (!m_plot->axisRect()->rect().contains(pos)) {
+        mouseLeft();
+        return;
+    }
+    m_mouseInside = true;
+    if (m_onMouseMove) {
+        const double x = m_plot->xAxis->pixelToCoord(pos.x());
+        raise([this, x] { m_onMouseMove(x); });
+    }
+}
+
+void ChartOverlay::mouseLeft() {
+    if (!m_mouseInside) {
+        return;
+    }
+    m_mouseInside = false;
+    raise(m_onMouseLeave);
+}
+
+}  // namespace vantrel::qt

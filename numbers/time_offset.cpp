@@ -1,0 +1,18 @@
+#include "numbers/time_offset.h"
+
+namespace vantrel {
+
+std::string TimeOffsetText(std::int64_t milliseconds, char separator) {
+    const bool negative = milliseconds < 0;
+    // Magnitude in unsigned arithmetic, so that the lowest value has one too.
+    const std::uint64_t ms = negative ? 0 - static_cast<std::uint64_t>(milliseconds)
+                                      : static_cast<std::uint64_t>(milliseconds);
+    std::string text = negative ? "-" : "";
+    if (ms < 1000) {
+        return text + std::to_string(ms) + " мс";
+    }
+    const std::string fraction = std::to_string(1000 + ms % 1000).substr(1);  // three digits
+    return text + std::to_string(ms / 1000) + separator + fraction + " с";
+}
+
+}  // namespace vantrel
