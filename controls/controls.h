@@ -52,8 +52,6 @@ class Label : public Control {
     virtual void setCaption(const std::string& text) = 0;
     virtual Color fontColor() const = 0;
     virtual void setFontColor(Color c) = 0;
-    // Back to the colour the label had in the layout.
-    virtual void resetFontColor() = 0;
     // The text shown when the pointer rests on the label; lines separated by '\n'.
     virtual std::string hint() const = 0;
     virtual void setHint(const std::string& text) = 0;
@@ -85,16 +83,28 @@ class Button : public Control {
     virtual void onClick(Handler h) = 0;
 };
 
-// A spin box of whole numbers. value() may lie outside minimum..maximum while the user is typing.
+// A spin box of whole numbers that keeps its value within minimum..maximum: a value set outside
+// the range becomes the nearest bound, and while the user types a number outside it the box
+// keeps its last value, so value() never lies outside the range.
 class SpinBox : public Control {
   public:
     virtual int value() const = 0;
     virtual void setValue(int v) = 0;
     virtual int minimum() const = 0;
     virtual int maximum() const = 0;
-    virtual void setMaximum(int v) = 0;
     virtual void onChange(Handler h) = 0;
 };
+
+// The polling period a period box asks for, in milliseconds: its value within its range and
+// never below 1 ms, since a period of 0 would poll without pause. The one rule of both polling
+// periods; the boxes keep their values within range themselves, so this changes nothing the
+// window can show, and guards the timers against a box that would not.
+inline int PollingPeriodOf(const SpinBox& box) {
+    const int low = box.minimum() > 1 ? box.minimum() : 1;
+    const int high = box.maximum() > low ? box.maximum() : low;
+    const int v = box.value();
+    return v < low ? low : (v > high ? high : v);
+}
 
 // A drop-down box that also takes typed text.
 class ComboBox : public Control {

@@ -14,6 +14,7 @@ void init(FakeLabel& l, const ControlLayout& s, char) {
 }
 
 void init(FakeEdit& e, const ControlLayout& s, char separator) {
+    e.setNormalColor(s.fontColor.value_or(colors::Black));
     e.initText(s.decimalText ? withDecimalSeparator(s.text, separator) : std::string(s.text));
 }
 

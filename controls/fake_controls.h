@@ -4,6 +4,7 @@
 // that point at them.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
@@ -21,8 +22,8 @@ class FakeLabel : public Label {
     void setCaption(const std::string& text) override { m_caption = text; }
     Color fontColor() const override { return m_color; }
     void setFontColor(Color c) override { m_color = c; }
-    void resetFontColor() override { m_color = m_layoutColor; }
-    void setLayoutColor(Color c) { m_color = m_layoutColor = c; }
+    // The colour of the layout, shown at start.
+    void setLayoutColor(Color c) { m_color = c; }
     std::string hint() const override { return m_hint; }
     void setHint(const std::string& text) override { m_hint = text; }
     void setFrame(std::optional<Color> c) override {
@@ -37,7 +38,6 @@ class FakeLabel : public Label {
     std::string m_caption;
     std::string m_hint;
     Color m_color{};
-    Color m_layoutColor{};
 };
 
 class FakeEdit : public Edit {
@@ -57,10 +57,15 @@ class FakeEdit : public Edit {
     void setTextInvalid(bool invalid) override { m_invalid = invalid; }
     bool textInvalid() const override { return m_invalid; }
     void onChange(Handler h) override { m_onChange = std::move(h); }
+    // The text colour of a text that parses, as the layout gives it.
+    void setNormalColor(Color c) { m_normalColor = c; }
+    // The colour the text is shown in: red while invalid.
+    Color textColor() const { return m_invalid ? colors::Red : m_normalColor; }
 
   private:
     std::string m_text;
     bool m_invalid = false;
+    Color m_normalColor{};
     Handler m_onChange;
 };
 
@@ -103,10 +108,13 @@ class FakeButton : public Button {
     Handler m_onClick;
 };
 
+// Keeps its value within minimum..maximum as the window's spin box does: a value set outside
+// the range becomes the nearest bound.
 class FakeSpinBox : public SpinBox {
   public:
     int value() const override { return m_value; }
     void setValue(int v) override {
+        v = std::clamp(v, m_min, std::max(m_min, m_max));
         if (v == m_value) {
             return;
         }
@@ -117,11 +125,10 @@ class FakeSpinBox : public SpinBox {
     }
     int minimum() const override { return m_min; }
     int maximum() const override { return m_max; }
-    void setMaximum(int v) override { m_max = v; }
     void init(int min, int max, int value) {
         m_min = min;
         m_max = max;
-        m_value = value;
+        m_value = std::clamp(value, min, std::max(min, max));
     }
     void onChange(Handler h) override { m_onChange = std::move(h); }
 
@@ -135,18 +142,23 @@ class FakeComboBox : public ComboBox {
     void setItems(const std::vector<std::string>& items) override {
         m_items = items;
         m_index = -1;
+        m_typed = false;
     }
     int itemCount() const override { return static_cast<int>(m_items.size()); }
     const std::vector<std::string>& items() const { return m_items; }
     int itemIndex() const override { return m_index; }
     void setItemIndex(int index) override {
+        m_typed = false;
         m_index = (index >= 0 && index < itemCount()) ? index : -1;
         if (m_index >= 0) {
             m_text = m_items[static_cast<std::size_t>(m_index)];
         }
     }
     std::string text() const override { return m_text; }
-    void initText(const std::string& text) { m_text = text; }
+    void initText(const std::string& text) {
+        m_text = text;
+        m_typed = false;
+    }
     void onChange(Handler h) override { m_onChange = std::move(h); }
     void onTextEntered(Handler h) override { m_onEntered = std::move(h); }
     void setTextInvalid(bool invalid) override { m_invalid = invalid; }
@@ -158,35 +170,40 @@ class FakeComboBox : public ComboBox {
             m_onChange();
         }
     }
-    // A user's typing over the box: no item stays selected.
+    // A user's typing over the box: the item of exactly that text is selected, if there is one.
     void type(const std::string& text) {
         m_text = text;
-        m_index = -1;
+        m_index = indexOf(text);
+        m_typed = true;
         if (m_onChange) {
             m_onChange();
         }
     }
-    // The user presses Enter after typing: a text that is an item's chooses the first item of
-    // that text; any other raises the text-entered handler.
+    // The user presses Enter after typing: a text that is an item's is the choice of that item,
+    // which the change handler has seen already; any other raises the text-entered handler.
+    // Enter without typing raises nothing.
     void enter() {
-        if (m_index >= 0) {
-            return;
-        }
-        for (std::size_t i = 0; i < m_items.size(); ++i) {
-            if (m_items[i] == m_text) {
-                choose(static_cast<int>(i));
-                return;
-            }
-        }
-        if (m_onEntered) {
+        const bool typed = m_typed;
+        m_typed = false;
+        if (typed && m_index < 0 && m_onEntered) {
             m_onEntered();
         }
     }
 
   private:
+    int indexOf(const std::string& text) const {
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            if (m_items[i] == text) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
     std::vector<std::string> m_items;
     int m_index = -1;
     std::string m_text;
+    bool m_typed = false;  // typed since the last choice, selection or Enter
     bool m_invalid = false;
     Handler m_onChange;
     Handler m_onEntered;
@@ -199,9 +216,10 @@ class FakeTimer : public Timer {
     int interval() const override { return m_interval; }
     void setInterval(int ms) override { m_interval = ms; }
     void onTimer(Handler h) override { m_onTimer = std::move(h); }
-    // One tick, as the event loop would deliver it; nothing happens while disabled.
+    // One tick, as the event loop would deliver it; nothing happens while disabled or with an
+    // interval of 0 or less (the window's timer does not tick then either).
     void fire() {
-        if (m_enabled && m_onTimer) {
+        if (m_enabled && m_interval > 0 && m_onTimer) {
             m_onTimer();
         }
     }

@@ -70,12 +70,7 @@ void FreqMeter::QXFrequencyMeter_TimerTimer() {
 }
 
 void FreqMeter::Freq_Period_JvSpinEditChange() {
-    const SpinBox& spin = *m_c.Freq_Period_JvSpinEdit;
-    // While the user types, the value may leave the box's range; a period of 0 or below would
-    // poll without pause and block the window.
-    const int low = std::max(1, spin.minimum());
-    const int period = std::clamp(spin.value(), low, std::max(low, spin.maximum()));
-    m_c.QXFrequencyMeter_Timer->setInterval(period);
+    m_c.QXFrequencyMeter_Timer->setInterval(PollingPeriodOf(*m_c.Freq_Period_JvSpinEdit));
 }
 
 void FreqMeter::AnalisatorChartDblClick() {

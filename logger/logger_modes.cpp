@@ -63,15 +63,7 @@ void Logger::mirrorStatus(std::uint8_t status) {
 }
 
 void Logger::Logger_Period_JvSpinEditChange(const Control* /*sender*/) {
-    const SpinBox& period = *m_c.Logger_Period_JvSpinEdit;
-    const int ms = period.value();
-    // While the user is still typing the box can report a number outside its range (0 on the
-    // way to 50); a zero or negative interval would poll without pause, so the interval keeps
-    // its value until the box holds a number of its range again.
-    if (ms < period.minimum() || ms > period.maximum()) {
-        return;
-    }
-    m_c.QXLogger_MainTimer->setInterval(ms);
+    m_c.QXLogger_MainTimer->setInterval(PollingPeriodOf(*m_c.Logger_Period_JvSpinEdit));
 }
 
 }  // namespace vantrel

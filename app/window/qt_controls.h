@@ -45,7 +45,8 @@ class QtLabel : public Label {
     void setCaption(const std::string& text) override;
     Color fontColor() const override { return m_color; }
     void setFontColor(Color c) override;
-    void resetFontColor() override { setFontColor(m_layoutColor); }
+    // Back to the colour the label had in the layout.
+    void resetFontColor() { setFontColor(m_layoutColor); }
     std::string hint() const override;
     void setFrame(std::optional<Color> c) override;
     void setHint(const std::string& text) override;
@@ -124,7 +125,7 @@ class QtSpinBox : public SpinBox {
     void setValue(int v) override;
     int minimum() const override;
     int maximum() const override;
-    void setMaximum(int v) override;
+    void setMaximum(int v);
     void onChange(Handler h) override { m_onChange = std::move(h); }
     QSpinBox* widget() const { return m_spin; }
 

@@ -33,8 +33,12 @@ TEST_P(TypedFrequency, SelectsTheNearestEntryOrTurnsRed) {
         c.channel == 1 ? g.window.QXGenerator_OUT1Freq : g.window.QXGenerator_OUT2Freq;
     const FrequencyTable& table = c.channel == 1 ? g.generator.tables().Generator_Out1Table
                                                  : g.generator.tables().Generator_Out2Table;
+    // Typing sends nothing, unless it spells an item's text exactly: that is the item's choice,
+    // as in the window, and Enter then adds nothing.
+    const bool spellsAnItem =
+        c.entry >= 0 && table[static_cast<std::size_t>(c.entry)].Text == c.text;
     box.type(c.text);
-    EXPECT_TRUE(g.device->sentFrames().empty()) << "typing alone sends nothing";
+    EXPECT_EQ(g.device->sentFrames().size(), spellsAnItem ? 1u : 0u);
     box.enter();
 
     if (c.entry < 0) {

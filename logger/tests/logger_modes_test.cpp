@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "logger/tests/logger_rig.h"
@@ -125,36 +126,44 @@ TEST(LoggerPollingPeriod, FollowsThePeriodBox) {
     EXPECT_EQ(rig.window.QXLogger_MainTimer.interval(), 1000);
 }
 
-TEST(LoggerPollingPeriod, ANumberOutsideTheBoxRangeLeavesTheInterval) {
+// The box keeps its value within its range (as the window's box does), so a number set outside
+// it polls at the nearest bound; the interval never leaves the box's range.
+TEST(LoggerPollingPeriod, ANumberOutsideTheBoxRangePollsAtTheNearestBound) {
     LoggerRig rig;
     rig.window.Logger_Period_JvSpinEdit.setValue(50);
-    for (int typed : {0, -3, 5, 9, 1001, 100000}) {
+    const std::pair<int, int> cases[] = {{0, 10}, {-3, 10},     {5, 10},
+                                         {9, 10}, {1001, 1000}, {100000, 1000}};
+    for (const auto& [typed, interval] : cases) {
         rig.window.Logger_Period_JvSpinEdit.setValue(typed);
-        EXPECT_EQ(rig.window.QXLogger_MainTimer.interval(), 50) << typed;
+        EXPECT_EQ(rig.window.QXLogger_MainTimer.interval(), interval) << typed;
     }
     rig.window.Logger_Period_JvSpinEdit.setValue(500);
     EXPECT_EQ(rig.window.QXLogger_MainTimer.interval(), 500);
 }
 
-TEST(LoggerFilterLength, AValueTypedOnTheWayKeepsTheLastValidLength) {
+// FiltrN keeps its value within 3..100 (as the window's box does): a number set outside the
+// range filters over the nearest bound, and the filter reads the box afresh at every step.
+TEST(LoggerFilterLength, FollowsTheBoxWhichKeepsItWithinItsRange) {
     LoggerRig rig;
     rig.plugIn();
     rig.window.FiltrN.setValue(20);
     rig.poll(Measurement(24, 0x00, 0x02, 0, 0), 15);
+    EXPECT_EQ(rig.state().Logger_FilterLength, 20);
     EXPECT_EQ(rig.state().Logger_FilterIndex, 15);
-    for (int typed : {1, 2, 0, -1, 101, 200}) {
+    const std::pair<int, int> cases[] = {{1, 3}, {2, 3}, {0, 3}, {-1, 3}, {101, 100}, {200, 100}};
+    for (const auto& [typed, length] : cases) {
         rig.window.FiltrN.setValue(typed);
         rig.poll(Measurement(24, 0x00, 0x02, 0, 0));
-        EXPECT_EQ(rig.state().Logger_FilterLength, 20) << typed;
+        EXPECT_EQ(rig.state().Logger_FilterLength, length) << typed;
     }
-    EXPECT_EQ(rig.state().Logger_FilterIndex, 1) << "21 steps at length 20";
-    // The filter reads FiltrN afresh at every step.
+    // Four steps at length 3 from index 15 wrap to 1, then two at length 100: index 3.
+    EXPECT_EQ(rig.state().Logger_FilterIndex, 3);
     rig.window.FiltrN.setValue(3);
     rig.poll(Measurement(24, 0x00, 0x02, 0, 0));
     EXPECT_EQ(rig.state().Logger_FilterLength, 3);
-    EXPECT_EQ(rig.state().Logger_FilterIndex, 2);
+    EXPECT_EQ(rig.state().Logger_FilterIndex, 1);
     rig.window.FiltrMinMax.setChecked(true);
-    rig.poll(Measurement(24, 0x00, 0x04, 0, 0));  // 1024: 7.5315 V in position 2
+    rig.poll(Measurement(24, 0x00, 0x04, 0, 0));  // 1024: 7.5315 V beside two of 3.76575 V
     EXPECT_EQ(rig.state().Logger_Average_CH1, 3.76575f) << "min and max left out";
 }
 

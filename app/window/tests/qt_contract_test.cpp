@@ -1,0 +1,112 @@
+// The control contract on the Qt adapters, on real widgets under the offscreen platform: the
+// same suites the fakes pass.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtTest>
+#include <memory>
+#include <vector>
+
+#include "app/window/qt_controls.h"
+#include "controls/contract/control_contract.h"
+
+namespace vantrel::qt {
+namespace {
+
+// Types text as the keyboard does, one key press per character, over the selected text.
+void typeText(QLineEdit* edit, const std::string& text) {
+    edit->selectAll();
+    for (const QChar ch : QString::fromStdString(text)) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(edit, &release);
+    }
+}
+
+class QtControlMaker : public contract::ControlMaker {
+  public:
+    QtControlMaker() {
+        m_parent.resize(400, 300);
+        m_parent.show();
+    }
+
+    Label& label(const std::string& caption, Color layoutColor) override {
+        auto* w = new QLabel(QString::fromStdString(caption), &m_parent);
+        return own(std::make_unique<QtLabel>(w, QSize(0, 0), layoutColor));
+    }
+    Edit& edit(const std::string& text, Color normalColor) override {
+        auto* w = new QLineEdit(QString::fromStdString(text), &m_parent);
+        return own(std::make_unique<QtEdit>(w, normalColor));
+    }
+    CheckBox& checkBox() override {
+        return own(std::make_unique<QtCheckBox>(new QCheckBox(&m_parent)));
+    }
+    Button& button(const std::string& caption) override {
+        auto* w = new QPushButton(QString::fromStdString(caption), &m_parent);
+        return own(std::make_unique<QtButton>(w));
+    }
+    SpinBox& spinBox(int minimum, int maximum, int value) override {
+        return own(std::make_unique<QtSpinBox>(new QSpinBox(&m_parent), minimum, maximum, value));
+    }
+    ComboBox& comboBox(const std::vector<std::string>& items, const std::string& text) override {
+        auto adapter = std::make_unique<QtComboBox>(new QComboBox(&m_parent));
+        adapter->setItems(items);
+        adapter->initText(QString::fromStdString(text));
+        return own(std::move(adapter));
+    }
+    Timer& timer(int interval, bool enabled) override {
+        return own(std::make_unique<QtTimer>(QStringLiteral("ContractTimer"), interval, enabled));
+    }
+
+    void click(CheckBox& box) override { static_cast<QtCheckBox&>(box).widget()->click(); }
+    void click(Button& button) override { static_cast<QtButton&>(button).widget()->click(); }
+    void type(Edit& edit, const std::string& text) override {
+        typeText(static_cast<QtEdit&>(edit).widget(), text);
+    }
+    // The list's choice: the item becomes current, then the box reports it activated.
+    void choose(ComboBox& box, int index) override {
+        QComboBox* w = static_cast<QtComboBox&>(box).widget();
+        w->setCurrentIndex(index);
+        emit w->activated(index);
+    }
+    void type(ComboBox& box, const std::string& text) override {
+        typeText(static_cast<QtComboBox&>(box).widget()->lineEdit(), text);
+    }
+    void enter(ComboBox& box) override {
+        QTest::keyClick(static_cast<QtComboBox&>(box).widget()->lineEdit(), Qt::Key_Return);
+    }
+    Color shownTextColor(const Edit& edit) override {
+        return fromQColor(
+            static_cast<const QtEdit&>(edit).widget()->palette().color(QPalette::Text));
+    }
+    void letTimePass(Timer&) override { QTest::qWait(60); }
+
+  private:
+    template <class T>
+    T& own(std::unique_ptr<T> control) {
+        T& ref = *control;
+        m_controls.push_back(std::move(control));
+        return ref;
+    }
+    QWidget m_parent;  // owns the widgets; the adapters go first
+    std::vector<std::unique_ptr<Control>> m_controls;
+};
+
+INSTANTIATE_CONTROL_CONTRACT(QtAdapters, [] { return std::make_unique<QtControlMaker>(); });
+
+}  // namespace
+}  // namespace vantrel::qt
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,286 @@
+#include "controls/contract/control_contract.h"
+
+namespace vantrel::contract {
+namespace {
+
+// Counts a handler's runs and what the control showed at each.
+template <class Show>
+struct Seen {
+    int count = 0;
+    std::vector<std::string> shown;
+    Show show;
+    Handler handler() {
+        return [this] {
+            ++count;
+            shown.push_back(show());
+        };
+    }
+};
+template <class Show>
+Seen<Show> seeing(Show show) {
+    return Seen<Show>{0, {}, std::move(show)};
+}
+
+// --- label ---
+
+TEST_P(LabelContract, ShowsItsCaptionAndColours) {
+    Label& label = maker->label("V1 = 0.000 В", colors::Red);
+    EXPECT_EQ(label.caption(), "V1 = 0.000 В");
+    EXPECT_EQ(label.fontColor(), colors::Red);
+    label.setCaption("V1 = 3.766 В");
+    EXPECT_EQ(label.caption(), "V1 = 3.766 В");
+    label.setFontColor(colors::Green);
+    EXPECT_EQ(label.fontColor(), colors::Green);
+}
+
+// --- edit ---
+
+TEST_P(EditContract, ADifferentTextRaisesTheChangeOnceTheSameTextNothing) {
+    Edit& edit = maker->edit("5,0", colors::Black);
+    auto seen = seeing([&] { return edit.text(); });
+    edit.onChange(seen.handler());
+    edit.setText("5,0");
+    EXPECT_EQ(seen.count, 0);
+    edit.setText("2,5");
+    edit.setText("2,5");
+    EXPECT_EQ(seen.shown, (std::vector<std::string>{"2,5"}));
+}
+
+TEST_P(EditContract, TypingRaisesTheChangeWithTheTextAsTyped) {
+    Edit& edit = maker->edit("5,0", colors::Black);
+    auto seen = seeing([&] { return edit.text(); });
+    edit.onChange(seen.handler());
+    maker->type(edit, "3,5");
+    EXPECT_EQ(edit.text(), "3,5");
+    ASSERT_GE(seen.count, 1);
+    EXPECT_EQ(seen.shown.back(), "3,5");
+}
+
+TEST_P(EditContract, AnInvalidTextShowsRedAndGoesBackToTheNormalColour) {
+    Edit& edit = maker->edit("5,0", colors::White);
+    EXPECT_FALSE(edit.textInvalid());
+    EXPECT_EQ(maker->shownTextColor(edit), colors::White);
+    edit.setTextInvalid(true);
+    EXPECT_TRUE(edit.textInvalid());
+    EXPECT_EQ(maker->shownTextColor(edit), colors::Red);
+    edit.setTextInvalid(false);
+    EXPECT_FALSE(edit.textInvalid());
+    EXPECT_EQ(maker->shownTextColor(edit), colors::White);
+}
+
+// --- check box ---
+
+TEST_P(CheckBoxContract, EveryChangeOfStateRaisesTheClickOnceAndOnlyAChange) {
+    CheckBox& box = maker->checkBox();
+    auto seen = seeing([&] { return std::string(box.checked() ? "on" : "off"); });
+    box.onClick(seen.handler());
+    EXPECT_FALSE(box.checked());
+    box.setChecked(false);
+    EXPECT_EQ(seen.count, 0);
+    box.setChecked(true);
+    box.setChecked(true);
+    box.setChecked(false);
+    maker->click(box);
+    EXPECT_EQ(seen.shown, (std::vector<std::string>{"on", "off", "on"}));
+    EXPECT_TRUE(box.checked());
+}
+
+TEST_P(CheckBoxContract, SettingTheBoxFromItsOwnHandlerRaisesNoSecondClick) {
+    CheckBox& box = maker->checkBox();
+    int clicks = 0;
+    box.onClick([&] {
+        ++clicks;
+        box.setChecked(true);
+    });
+    box.setChecked(true);
+    EXPECT_EQ(clicks, 1);
+}
+
+// --- button ---
+
+TEST_P(ButtonContract, AClickRaisesTheHandlerAndTheCaptionRaisesNothing) {
+    Button& button = maker->button("NA");
+    int clicks = 0;
+    button.onClick([&] { ++clicks; });
+    button.setCaption(">");
+    EXPECT_EQ(button.caption(), ">");
+    EXPECT_EQ(clicks, 0);
+    maker->click(button);
+    maker->click(button);
+    EXPECT_EQ(clicks, 2);
+}
+
+// --- spin box ---
+
+struct SpinCase {
+    int set;       // the value the program sets
+    int expected;  // the value the box then holds
+};
+
+TEST_P(SpinBoxContract, KeepsItsValueWithinItsRange) {
+    const SpinCase cases[] = {{20, 20}, {1000, 1000}, {1001, 1000}, {100000, 1000}, {50, 50},
+                              {10, 10}, {9, 10},      {0, 10},      {-3, 10}};
+    SpinBox& spin = maker->spinBox(10, 1000, 50);
+    EXPECT_EQ(spin.minimum(), 10);
+    EXPECT_EQ(spin.maximum(), 1000);
+    EXPECT_EQ(spin.value(), 50);
+    auto seen = seeing([&] { return std::to_string(spin.value()); });
+    spin.onChange(seen.handler());
+    std::vector<std::string> changes;
+    int held = spin.value();
+    for (const SpinCase& c : cases) {
+        spin.setValue(c.set);
+        EXPECT_EQ(spin.value(), c.expected) << "set " << c.set;
+        if (c.expected != held) {
+            changes.push_back(std::to_string(c.expected));
+        }
+        held = c.expected;
+    }
+    EXPECT_EQ(seen.shown, changes) << "a change is raised exactly when the value changes";
+}
+
+// --- drop-down box ---
+
+const std::vector<std::string> kSources{"генератор", "ПК"};
+
+TEST_P(ComboBoxContract, StartsWithItsTextAndTheItemOfThatText) {
+    ComboBox& box = maker->comboBox(kSources, "ПК");
+    EXPECT_EQ(box.itemCount(), 2);
+    EXPECT_EQ(box.itemIndex(), 1);
+    EXPECT_EQ(box.text(), "ПК");
+    ComboBox& typed = maker->comboBox({"1 Hz", "2 Hz"}, "0 Hz");
+    EXPECT_EQ(typed.itemIndex(), -1);
+    EXPECT_EQ(typed.text(), "0 Hz");
+}
+
+TEST_P(ComboBoxContract, TheProgramsListAndSelectionRaiseNothing) {
+    ComboBox& box = maker->comboBox({}, "0 Hz");
+    int changes = 0, entries = 0;
+    box.onChange([&] { ++changes; });
+    box.onTextEntered([&] { ++entries; });
+    box.setItems({"1 Hz", "2 Hz", "3 Hz"});
+    EXPECT_EQ(box.itemCount(), 3);
+    EXPECT_EQ(box.itemIndex(), -1) << "no item is selected after a new list";
+    box.setItemIndex(2);
+    EXPECT_EQ(box.itemIndex(), 2);
+    EXPECT_EQ(box.text(), "3 Hz");
+    box.setItemIndex(7);
+    EXPECT_EQ(box.itemIndex(), -1);
+    EXPECT_EQ(box.text(), "3 Hz") << "no item: the text stays";
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(entries, 0);
+}
+
+TEST_P(ComboBoxContract, AUsersChoiceRaisesTheChangeWithTheItemSelected) {
+    ComboBox& box = maker->comboBox(kSources, "генератор");
+    auto seen = seeing([&] { return std::to_string(box.itemIndex()) + " " + box.text(); });
+    box.onChange(seen.handler());
+    maker->choose(box, 1);
+    EXPECT_EQ(seen.shown, (std::vector<std::string>{"1 ПК"}));
+}
+
+TEST_P(ComboBoxContract, TypingRaisesTheChangeAndSelectsOnlyAnItemOfExactlyThatText) {
+    ComboBox& box = maker->comboBox({"1 Hz", "2 Hz"}, "1 Hz");
+    auto seen = seeing([&] { return std::to_string(box.itemIndex()) + " " + box.text(); });
+    box.onChange(seen.handler());
+    maker->type(box, "2 Hz");
+    ASSERT_GE(seen.count, 1);
+    EXPECT_EQ(seen.shown.back(), "1 2 Hz");
+    maker->type(box, "2 hz");
+    EXPECT_EQ(seen.shown.back(), "-1 2 hz");
+    EXPECT_EQ(box.itemIndex(), -1);
+    EXPECT_EQ(box.text(), "2 hz");
+}
+
+TEST_P(ComboBoxContract, EnterAfterTypingAnItemsTextIsThatChoiceAndRaisesNothingMore) {
+    ComboBox& box = maker->comboBox({"1 Hz", "2 Hz"}, "1 Hz");
+    int entries = 0;
+    box.onTextEntered([&] { ++entries; });
+    maker->type(box, "2 Hz");
+    int changes = 0;
+    box.onChange([&] { ++changes; });
+    maker->enter(box);
+    EXPECT_EQ(box.itemIndex(), 1);
+    EXPECT_EQ(changes, 0) << "the handler has seen this state already";
+    EXPECT_EQ(entries, 0);
+}
+
+TEST_P(ComboBoxContract, EnterAfterTypingAnyOtherTextRaisesTheTextEnteredOnce) {
+    ComboBox& box = maker->comboBox({"1 Hz", "2 Hz"}, "1 Hz");
+    int entries = 0;
+    box.onTextEntered([&] { ++entries; });
+    maker->enter(box);
+    ComboBox& other = maker->comboBox({"1 Hz", "2 Hz"}, "0 Hz");
+    other.onTextEntered([&] { ++entries; });
+    maker->enter(other);
+    EXPECT_EQ(entries, 0) << "nothing typed";
+    maker->type(box, "1500");
+    maker->enter(box);
+    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(box.text(), "1500");
+    EXPECT_EQ(box.itemIndex(), -1);
+}
+
+TEST_P(ComboBoxContract, AnInvalidTextIsMarkedAndUnmarked) {
+    ComboBox& box = maker->comboBox({"1 Hz"}, "1 Hz");
+    EXPECT_FALSE(box.textInvalid());
+    box.setTextInvalid(true);
+    EXPECT_TRUE(box.textInvalid());
+    box.setTextInvalid(false);
+    EXPECT_FALSE(box.textInvalid());
+}
+
+// --- timer ---
+
+TEST_P(TimerContract, KeepsItsStateAndInterval) {
+    Timer& timer = maker->timer(50, false);
+    EXPECT_FALSE(timer.enabled());
+    EXPECT_EQ(timer.interval(), 50);
+    timer.setEnabled(true);
+    timer.setInterval(500);
+    EXPECT_TRUE(timer.enabled());
+    EXPECT_EQ(timer.interval(), 500);
+    timer.setEnabled(false);
+    EXPECT_FALSE(timer.enabled());
+    EXPECT_EQ(timer.interval(), 500);
+}
+
+struct TickCase {
+    const char* what;
+    bool enabled;
+    int interval;
+    bool ticks;
+};
+
+TEST_P(TimerContract, TicksExactlyWhileEnabledWithAPositiveInterval) {
+    const TickCase cases[] = {
+        {"enabled", true, 10, true},
+        {"disabled", false, 10, false},
+        {"enabled, interval 0", true, 0, false},
+        {"enabled, negative interval", true, -5, false},
+    };
+    for (const TickCase& c : cases) {
+        Timer& timer = maker->timer(c.interval, c.enabled);
+        int ticks = 0;
+        timer.onTimer([&] { ++ticks; });
+        maker->letTimePass(timer);
+        EXPECT_EQ(ticks > 0, c.ticks) << c.what;
+        timer.setEnabled(false);
+    }
+}
+
+TEST_P(TimerContract, StopsWhenDisabledAndGoesOnAfterANewInterval) {
+    Timer& timer = maker->timer(10, true);
+    int ticks = 0;
+    timer.onTimer([&] { ++ticks; });
+    timer.setEnabled(false);
+    maker->letTimePass(timer);
+    EXPECT_EQ(ticks, 0);
+    timer.setEnabled(true);
+    timer.setInterval(5);
+    maker->letTimePass(timer);
+    EXPECT_GT(ticks, 0);
+}
+
+}  // namespace
+}  // namespace vantrel::contract
