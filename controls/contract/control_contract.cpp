@@ -31,6 +31,9 @@ TEST_P(LabelContract, ShowsItsCaptionAndColours) {
     EXPECT_EQ(label.caption(), "V1 = 3.766 В");
     label.setFontColor(colors::Green);
     EXPECT_EQ(label.fontColor(), colors::Green);
+    label.setHint("Запись: идёт\n/tmp/v.txt");
+    EXPECT_EQ(label.hint(), "Запись: идёт\n/tmp/v.txt");
+    EXPECT_EQ(label.caption(), "V1 = 3.766 В") << "the hint leaves the caption alone";
 }
 
 // --- edit ---

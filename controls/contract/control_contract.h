@@ -22,7 +22,7 @@ class ControlMaker {
   public:
     virtual ~ControlMaker() = default;
 
-    // layoutColor: the colour resetFontColor() returns to.
+    // layoutColor: the colour of the layout, shown at start.
     virtual Label& label(const std::string& caption, Color layoutColor) = 0;
     // normalColor: the text colour of a text that parses.
     virtual Edit& edit(const std::string& text, Color normalColor) = 0;
