@@ -6,16 +6,6 @@
 
 namespace vantrel {
 
-namespace {
-
-void putAddress(CommandFrame& f, std::int32_t address) {
-    const auto bits = static_cast<std::uint32_t>(address);
-    f[2] = static_cast<std::uint8_t>(bits & 0xFF);
-    f[3] = static_cast<std::uint8_t>((bits >> 8) & 0xFF);
-}
-
-}  // namespace
-
 std::optional<std::int32_t> Generator::convert(const Edit& edit) {
     const std::string text = edit.text();
     std::optional<std::int32_t> value = ParseWholeNumber(text);
@@ -39,7 +29,7 @@ void Generator::AddrEditChange() {
     if (!address) {
         return;
     }
-    putAddress(f, *address);
+    PutFrameAddress(f, static_cast<std::uint16_t>(*address));  // its low 16 bits
     f[4] = 0;
     SetFrameChecksum(f);
     m_link.WriteFrame(InstrumentKind::Generator, f);
@@ -58,7 +48,7 @@ void Generator::OutDataEditChange() {
     if (!address) {
         return;
     }
-    putAddress(f, *address);
+    PutFrameAddress(f, static_cast<std::uint16_t>(*address));  // its low 16 bits
     const std::optional<std::int32_t> data = convert(*m_c.OutDataEdit);
     if (!data) {
         return;

@@ -2,6 +2,11 @@
 
 namespace vantrel {
 
+void PutFrameAddress(CommandFrame& frame, std::uint16_t address) {
+    frame[2] = static_cast<std::uint8_t>(address & 0xFF);
+    frame[3] = static_cast<std::uint8_t>(address >> 8);
+}
+
 std::uint8_t FrameChecksum(const CommandFrame& frame) {
     unsigned sum = 0;
     for (int i = 2; i <= 6; ++i) {

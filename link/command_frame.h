@@ -34,5 +34,7 @@ std::uint8_t FrameChecksum(const CommandFrame& frame);
 void SetFrameChecksum(CommandFrame& frame);
 // True when byte 7 equals the checksum of bytes 2..6.
 bool CheckAnswer(const CommandFrame& frame);
+// The address of commands 3..6: low byte in byte 2, high byte in byte 3.
+void PutFrameAddress(CommandFrame& frame, std::uint16_t address);
 
 }  // namespace vantrel

@@ -3,25 +3,19 @@
 // written one byte per frame (commands 5 and 6).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
+
+#include "link/coefficients.h"
 
 namespace vantrel {
 
 inline constexpr std::uint8_t kCoefficientAddress_CH1 = 16;
 inline constexpr std::uint8_t kCoefficientAddress_CH2 = 20;
-// A coefficient in use lies within this window, both ends included, or is the fallback.
-inline constexpr float kCoefficientMin = 0.75f;
-inline constexpr float kCoefficientMax = 1.25f;
+// A coefficient in use lies within the window of link/coefficients.h, or is the fallback.
 inline constexpr float kCoefficientFallback = 1.0f;
 // Both the reference and an input's averaged reading must reach this, in volts.
 inline constexpr float kCalibrationMinVolts = 1.5f;
-
-using CoefficientBytes = std::array<std::uint8_t, 4>;  // byte 0 = least significant
-
-float CoefficientFromBytes(const CoefficientBytes& bytes);
-CoefficientBytes BytesOfCoefficient(float k);
 
 // The coefficient to use for what was read: the value when all four bytes came and it lies in
 // the window, otherwise (fewer bytes, outside the window, not a number) the fallback 1.0.

@@ -13,46 +13,20 @@ void Logger::Logger_ReadCoefficients() {
     if (!m_link.IsAttached(InstrumentKind::Logger)) {
         return;
     }
-    CommandFrame& frame = s.Logger_CalibReadFrame;
     float* const coefficients[] = {&s.Logger_Coefficient_CH1, &s.Logger_Coefficient_CH2};
     const std::uint8_t addresses[] = {kCoefficientAddress_CH1, kCoefficientAddress_CH2};
     for (int input = 0; input < 2; ++input) {
-        std::optional<CoefficientBytes> read = CoefficientBytes{};
-        for (std::uint8_t i = 0; i < 4; ++i) {
-            // Bytes 5 and 6 go out as the previous answer left them.
-            frame[0] = command::CoefficientRead;
-            frame[1] = m_link.NextSequence(InstrumentKind::Logger);
-            frame[2] = static_cast<std::uint8_t>(addresses[input] + i);
-            frame[3] = 0;
-            frame[4] = 0;
-            SetFrameChecksum(frame);
-            if (!m_link.WriteFrame(InstrumentKind::Logger, frame) ||
-                !m_link.ReadFrame(InstrumentKind::Logger, frame)) {
-                read.reset();
-                break;
-            }
-            (*read)[i] = frame[4];
-        }
-        *coefficients[input] = CoefficientInUse(read);
+        CoefficientBytes bytes{};
+        const int read = ReadCoefficientBytes(m_link, InstrumentKind::Logger,
+                                              s.Logger_CalibReadFrame, addresses[input], bytes);
+        // An exchange that stopped early gives the fallback, whatever bytes came.
+        *coefficients[input] = CoefficientInUse(read == 4 ? std::optional(bytes) : std::nullopt);
     }
 }
 
 void Logger::writeCoefficient(std::uint8_t address, float k) {
-    CommandFrame& frame = m_state.Logger_CalibWriteFrame;
-    const CoefficientBytes bytes = BytesOfCoefficient(k);
-    for (std::uint8_t i = 0; i < 4; ++i) {
-        frame[0] = command::CoefficientWrite;
-        frame[1] = m_link.NextSequence(InstrumentKind::Logger);
-        frame[2] = static_cast<std::uint8_t>(address + i);
-        frame[3] = 0;
-        frame[4] = bytes[i];
-        frame[5] = 0;
-        frame[6] = 0;
-        SetFrameChecksum(frame);
-        if (!m_link.WriteFrame(InstrumentKind::Logger, frame)) {
-            return;
-        }
-    }
+    WriteCoefficientBytes(m_link, InstrumentKind::Logger, m_state.Logger_CalibWriteFrame, address,
+                          BytesOfCoefficient(k));
 }
 
 void Logger::QXLogger_CalibrButtonClick() {
