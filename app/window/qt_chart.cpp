@@ -122,8 +122,10 @@ void setUpOscilloscope(QCustomPlot& plot) {
     setUpCommon(plot);
     plot.xAxis->setRange(0, 999);
     plot.xAxis->setVisible(false);
+    plot.xAxis->grid()->setVisible(false);  // a hidden axis draws nothing, no grid either
     plot.xAxis2->setRange(0, 499);
     plot.yAxis->setRange(0, 8);
+    plot.yAxis->grid()->setVisible(false);  // the voltage axis has labels and ticks, no grid
     // Volts in steps of 0.1, or the smallest multiple of it whose labels do not crowd: eight
     // labels fit the chart's height.
     plot.yAxis->setTicker(fixedTicker(0.1, QCPAxisTickerFixed::ssMultiples, 8));

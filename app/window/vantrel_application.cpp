@@ -3,21 +3,69 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPainter>
+#include <QPixmap>
 #include <QStyleFactory>
+#include <QSvgRenderer>
+#include <QTranslator>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 
 #include "app/window/qt_services.h"
+#include "controls/window_layout.h"
+
+namespace {
+
+// The project's icon, drawn from its SVG at the sizes desktops ask for.
+QIcon projectIcon() {
+    QSvgRenderer svg(QStringLiteral(":/icons/org.vantrel.Vantrel.svg"));
+    QIcon icon;
+    if (!svg.isValid()) {
+        return icon;
+    }
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        svg.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+}  // namespace
 
 VantrelApplication::VantrelApplication(int& argc, char** argv)
     : QApplication(argc, argv),
       m_messageBox(std::make_unique<vantrel::qt::MessageBoxErrorDisplay>()),
       m_display(m_messageBox.get()) {
+    // The name is the window class the desktop entry's StartupWMClass names; the desktop file
+    // name ties the windows to the entry (and is the application id on Wayland).
     setApplicationName(QStringLiteral("vantrel"));
-    setApplicationDisplayName(QStringLiteral("Vantrel"));
+    setDesktopFileName(QStringLiteral("org.vantrel.Vantrel"));
+    // The window manager shows a window's title followed by the display name unless the title
+    // already ends with it: the display name is the main window's caption, so that its title
+    // reads exactly "Vantrel v1.2.2".
+    setApplicationDisplayName(
+        QString::fromUtf8(vantrel::mainWindowFrame().caption.data(),
+                          static_cast<qsizetype>(vantrel::mainWindowFrame().caption.size())));
     setApplicationVersion(QStringLiteral("1.2.2"));
+    setWindowIcon(projectIcon());
+    // Qt's own texts (dialogs, edit menus) in the user's language, where Qt has them.
+    auto* qtTexts = new QTranslator(this);
+    if (qtTexts->load(QLocale(), QStringLiteral("qt"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        installTranslator(qtTexts);
+        m_qtTranslation = qtTexts->filePath();
+    } else {
+        delete qtTexts;
+    }
     // The window's controls have fixed sizes made for a compact style; the desktop's own style
     // may pad them until their captions are cut. Fusion is compact and present everywhere.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {

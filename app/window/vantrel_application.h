@@ -23,7 +23,9 @@ class QWidget;
 // goes on with the next event. An exception that is not a std::exception shows an empty message.
 // The control adapters catch what escapes a control's handler themselves (Qt's signal delivery
 // must not be unwound by an exception) and hand it to showException(); notify() catches whatever
-// else escapes an event. It also sets the widget style the fixed layout of the window is drawn for.
+// else escapes an event. It also sets the widget style the fixed layout of the window is drawn for,
+// the program's identity on the desktop (name, display name, desktop file name, icon) and loads
+// Qt's own translations for the user's locale.
 class VantrelApplication : public QApplication {
     Q_OBJECT
 
@@ -45,7 +47,12 @@ class VantrelApplication : public QApplication {
     // Replaces the display (tests); nullptr restores the message box. Not owned.
     void setErrorDisplay(vantrel::ErrorDisplay* display);
 
+    // The file of Qt's own translations loaded for the user's locale; empty when there is none
+    // (an English or C locale, or no translations installed).
+    QString qtTranslation() const { return m_qtTranslation; }
+
   private:
+    QString m_qtTranslation;
     std::unique_ptr<vantrel::ErrorDisplay> m_messageBox;
     vantrel::ErrorDisplay* m_display;
 };

@@ -44,6 +44,26 @@ class ChartTest : public QObject {
         QCOMPARE(p.yAxis->basePen().color(), QColor(0, 64, 64));
     }
 
+    // Nothing but the background inside the plotted area of an empty oscilloscope, beside the
+    // ticks: no grid line of either axis (the voltage axis has none, the hidden time axis draws
+    // nothing).
+    void oscilloscopeDrawsNoGrid() {
+        ChartFixture f(true);
+        QCustomPlot& p = *f.plot;
+        const QImage image = p.toPixmap().toImage();
+        // The voltage axis's ticks reach into the area from its left edge.
+        const int ticks = std::max(p.yAxis->tickLengthIn(), p.yAxis->subTickLengthIn());
+        const QRect inside = p.axisRect()->rect().adjusted(ticks + 1, 1, -1, -1);
+        int foreign = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                foreign += image.pixelColor(x, y) != QColor(11, 11, 11) ? 1 : 0;
+            }
+        }
+        QCOMPARE(foreign, 0);
+        QVERIFY(inside.width() > 400 && inside.height() > 200);
+    }
+
     void oscilloscopeSeriesInIndexOrder() {
         ChartFixture f(true);
         QCOMPARE(f.chart->seriesCount(), 4);
