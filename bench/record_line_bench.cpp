@@ -42,25 +42,26 @@ class OpenSession {
     RecordSession session{'v', label, button, clock, dir + "/"};
 };
 
-// Answers with data bytes that change from line to line, as a live signal gives them.
-std::vector<CommandFrame> variedAnswers(std::uint8_t status) {
-    std::vector<CommandFrame> answers;
+// The decoded values of answers with data bytes that change from line to line, as a live signal
+// gives them (the tick decodes each answer once and hands the values to the line).
+std::vector<LoggerDataValues> variedValues() {
+    std::vector<LoggerDataValues> values;
     for (int k = 0; k < 64; ++k) {
         const auto b = [k](int m) { return static_cast<std::uint8_t>((k * m + 17) & 0xFF); };
-        answers.push_back({1, 9, status, b(37), static_cast<std::uint8_t>(b(5) & 0x03), b(91),
-                           static_cast<std::uint8_t>(b(3) & 0x03), 0});
+        values.push_back(DecodeLoggerData(b(37), static_cast<std::uint8_t>(b(5) & 0x03), b(91),
+                                          static_cast<std::uint8_t>(b(3) & 0x03)));
     }
-    return answers;
+    return values;
 }
 
 void LoggerLine8Bit(benchmark::State& state) {
     OpenSession s;
     LoggerRecordLine line(s.session, s.clock, s.locale);
-    const auto answers = variedAnswers(26);
+    const auto values = variedValues();
     std::size_t i = 0;
     for (auto _ : state) {
         line.writeTimeStamp();
-        line.formValues(answers[++i % answers.size()], 1.0f, 0.98f);
+        line.formValues(26, values[++i % values.size()], 1.0f, 0.98f);
         line.writeRestAndLineEnd();
         ++s.clock.time.millisecond %= 1000;
     }
@@ -70,11 +71,11 @@ BENCHMARK(LoggerLine8Bit);
 void LoggerLine10Bit(benchmark::State& state) {
     OpenSession s;
     LoggerRecordLine line(s.session, s.clock, s.locale);
-    const auto answers = variedAnswers(24);
+    const auto values = variedValues();
     std::size_t i = 0;
     for (auto _ : state) {
         line.writeTimeStamp();
-        line.formValues(answers[++i % answers.size()], 1.0f, 0.98f);
+        line.formValues(24, values[++i % values.size()], 1.0f, 0.98f);
         line.writeRestAndLineEnd();
         ++s.clock.time.millisecond %= 1000;
     }

@@ -33,17 +33,12 @@ FreqMeter::FreqMeter(Link& link, const MeterControls& controls, RecordSession& s
     : m_link(link), m_c(controls), m_record(session, *controls.clock) {}
 
 void FreqMeter::QXFrequencyMeter_TimerTimer() {
-    constexpr InstrumentKind meter = InstrumentKind::FreqMeter;
-    if (!m_link.IsAttached(meter)) {
-        return;
-    }
     CommandFrame& f = m_state.FreqMeter_MeasureFrame;
-    if (!m_link.ReadFrame(meter, f)) {
+    const PollResult poll = m_link.PollMeasurement(InstrumentKind::FreqMeter, f);
+    if (poll == PollResult::ReadFailed) {
         m_record.instrumentSilent();
-        return;
     }
-    if (!CheckAnswer(f) || f[0] != command::Measure) {
-        m_link.RequestMeasurement(meter, f);
+    if (poll != PollResult::Measurement) {
         return;
     }
     m_state.FreqMeter_RawCount = rawCount(f);

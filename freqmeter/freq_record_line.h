@@ -20,13 +20,13 @@ class FreqRecordLine {
   public:
     FreqRecordLine(RecordSession& session, Clock& clock);
 
-    // Tick step 5, once the answer is accepted: reads the clock once; writes the head
+    // Once the tick has accepted a measurement answer: reads the clock once; writes the head
     // while the session is open.
     void writeHead();
     // A tick whose fetch failed: no line, the session's label shows the silence.
     void instrumentSilent() { m_session.instrumentSilent(); }
-    // Tick step 7, after the chart point: writes F and the state bit, then the line end, while
-    // the session is open.
+    // After the tick's chart point: writes F and the state bit, then the line end, while the
+    // session is open.
     void writeRest(std::int32_t frequency, bool stateBit);
 
   private:

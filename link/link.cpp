@@ -70,6 +70,20 @@ void Link::RequestMeasurement(InstrumentKind kind, CommandFrame& measureFrame) {
     WriteFrame(kind, measureFrame);
 }
 
+PollResult Link::PollMeasurement(InstrumentKind kind, CommandFrame& measureFrame) {
+    if (!IsAttached(kind)) {
+        return PollResult::Absent;
+    }
+    if (!ReadFrame(kind, measureFrame)) {
+        return PollResult::ReadFailed;
+    }
+    if (!CheckAnswer(measureFrame) || measureFrame[0] != command::Measure) {
+        RequestMeasurement(kind, measureFrame);
+        return PollResult::Requested;
+    }
+    return PollResult::Measurement;
+}
+
 const std::shared_ptr<HidDevice>& Link::device(InstrumentKind kind) const {
     return channel(kind).device;
 }

@@ -16,6 +16,14 @@
 
 namespace vantrel {
 
+// What the start of a polling tick found (Link::PollMeasurement).
+enum class PollResult {
+    Absent,       // no instrument of the kind: nothing was done
+    ReadFailed,   // the answer could not be read
+    Requested,    // not a measurement answer: a measurement request was sent instead
+    Measurement,  // a measurement answer with a good checksum is in the buffer
+};
+
 class Link {
   public:
     // True while the kind's slot holds a device.
@@ -38,6 +46,12 @@ class Link {
     // it: byte 0 = 1, byte 1 = NextSequence, bytes 2..6 as the answer left them, checksum, write.
     // Does nothing when the instrument is absent; the write's result is not examined.
     void RequestMeasurement(InstrumentKind kind, CommandFrame& measureFrame);
+
+    // The start of both polling ticks: reads the kind's answer into its measuring buffer (with
+    // the instrument absent, nothing); an answer that fails its checksum or answers another
+    // command (usually the answer to one the program sent meanwhile) is met with
+    // RequestMeasurement.
+    PollResult PollMeasurement(InstrumentKind kind, CommandFrame& measureFrame);
 
     // The slot. attach() replaces whatever the slot held; detach() empties it and hands back
     // the device it held (or null).

@@ -40,16 +40,11 @@ void Logger::FormCreate() {
 
 void Logger::QXLogger_MainTimerTimer() {
     LoggerState& s = m_state;
-    if (!m_link.IsAttached(InstrumentKind::Logger)) {
-        return;
-    }
-    if (!m_link.ReadFrame(InstrumentKind::Logger, s.Logger_MeasureFrame)) {
+    const PollResult poll = m_link.PollMeasurement(InstrumentKind::Logger, s.Logger_MeasureFrame);
+    if (poll == PollResult::ReadFailed) {
         m_record.instrumentSilent();
-        return;
     }
-    if (!CheckAnswer(s.Logger_MeasureFrame) || s.Logger_MeasureFrame[0] != command::Measure) {
-        // Usually the answer to another command: ask for measurements again.
-        m_link.RequestMeasurement(InstrumentKind::Logger, s.Logger_MeasureFrame);
+    if (poll != PollResult::Measurement) {
         return;
     }
     // The click handlers the mirroring runs send from their own buffer, but keep the answer
@@ -64,14 +59,15 @@ void Logger::QXLogger_MainTimerTimer() {
     if (CarriesSamples(status)) {
         const LoggerMode mode = LoggerModeOf(status);
         SweepCheck(*m_c.QXLogger_OSC);
-        StoreSamples(s, mode, DecodeLoggerData(answer));
+        const LoggerDataValues values = DecodeLoggerData(answer);
+        StoreSamples(s, mode, values);
         Logger_FilterStep();
         RenewReadoutTexts(s, mode, m_c.locale->decimalSeparator());
         const FullScaleInputs fullScale = FullScaleOf(mode, answer);
         m_fullScale1.show(fullScale.input1);
         m_fullScale2.show(fullScale.input2);
         AppendSamples(*m_c.QXLogger_OSC, s);
-        m_record.formValues(answer, s.Logger_Coefficient_CH1, s.Logger_Coefficient_CH2);
+        m_record.formValues(status, values, s.Logger_Coefficient_CH1, s.Logger_Coefficient_CH2);
         // An input that a single-input mode does not measure reads 0 V here like everywhere
         // else in the tick, so its "below" alarm follows that 0 V.
         DetectCrossings(m_c.Logger_Signal1_Type->caption(), AlarmInputOf(s, 1));

@@ -23,15 +23,13 @@ void LoggerRecordLine::writeTimeStamp() {
     m_session.write(m_stamp);
 }
 
-void LoggerRecordLine::formValues(const CommandFrame& answer, float coefficientCH1,
-                                  float coefficientCH2) {
+void LoggerRecordLine::formValues(std::uint8_t status, const LoggerDataValues& v,
+                                  float coefficientCH1, float coefficientCH2) {
     if (!m_session.isOpen()) {
         return;
     }
     const char separator = m_locale.decimalSeparator();
-    const std::uint8_t status = answer[2];
     const LoggerMode mode = LoggerModeOf(status);
-    const LoggerDataValues v = DecodeLoggerData(answer);
     const double c1 = coefficientCH1;
     const double c2 = coefficientCH2;
     // Voltages: 2 decimals (4 significant digits) at 8 bits, 3 (5 significant) at 10 bits.

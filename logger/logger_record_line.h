@@ -14,10 +14,11 @@
 // line is the bare time stamp and the line end (05032013;090703045; CR LF).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "controls/services.h"
-#include "link/command_frame.h"
+#include "logger/logger_decode.h"
 #include "recording/record_session.h"
 
 namespace vantrel {
@@ -26,13 +27,16 @@ class LoggerRecordLine {
   public:
     LoggerRecordLine(RecordSession& session, Clock& clock, Locale& locale);
 
-    // Tick step 6, for every accepted measurement answer: while the session is open, reads the
-    // clock once and writes the time stamp.
+    // For every accepted measurement answer, before anything else of the line: while the
+    // session is open, reads the clock once and writes the time stamp.
     void writeTimeStamp();
-    // Tick step 13, for an answer with samples: forms the values text from the answer and the
-    // coefficients in use (nothing while the session is closed).
-    void formValues(const CommandFrame& answer, float coefficientCH1, float coefficientCH2);
-    // Tick step 15: writes the values text formed in this tick (if any) and the line end.
+    // For an answer with samples, once the tick has decoded it: forms the values text from the
+    // answer's status byte, its decoded values and the coefficients in use (nothing while the
+    // session is closed).
+    void formValues(std::uint8_t status, const LoggerDataValues& values, float coefficientCH1,
+                    float coefficientCH2);
+    // At the end of the tick: writes the values text formed in this tick (if any) and the line
+    // end.
     void writeRestAndLineEnd();
     // A tick whose fetch failed: no line, the session's label shows the silence.
     void instrumentSilent() { m_session.instrumentSilent(); }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "link/fake_hid_device.h"
 #include "link/link.h"
 
@@ -109,6 +113,65 @@ TEST(Slots, DetachHandsBackTheDevice) {
     EXPECT_FALSE(link.IsAttached(InstrumentKind::Logger));
     EXPECT_EQ(link.detach(InstrumentKind::Logger), nullptr);
 }
+
+struct PollCase {
+    const char* name;
+    bool attached, failing;
+    CommandFrame answer;
+    PollResult result;
+    bool requests;  // a measurement request goes out
+};
+
+void PrintTo(const PollCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Poll : public ::testing::TestWithParam<PollCase> {};
+
+TEST_P(Poll, ReadsTheAnswerAndAsksAgainForAnythingButAMeasurement) {
+    const PollCase& c = GetParam();
+    Link link;
+    auto dev = std::make_shared<FakeHidDevice>("m", "p");
+    dev->answers.push_back(c.answer);
+    dev->failTransfers = c.failing;
+    if (c.attached) {
+        link.attach(InstrumentKind::FreqMeter, dev);
+    }
+    CommandFrame buffer{};
+    EXPECT_EQ(link.PollMeasurement(InstrumentKind::FreqMeter, buffer), c.result);
+    EXPECT_EQ(dev->gets, c.attached ? 1 : 0);
+    if (c.result == PollResult::Measurement) {
+        EXPECT_EQ(buffer, c.answer);
+    }
+    if (c.requests) {
+        CommandFrame request = c.answer;
+        request[0] = 1;
+        request[1] = 1;
+        SetFrameChecksum(request);
+        EXPECT_EQ(dev->sentFrames(), std::vector<CommandFrame>{request});
+    } else {
+        EXPECT_TRUE(dev->sent.empty());
+    }
+}
+
+CommandFrame checked(CommandFrame f) {
+    SetFrameChecksum(f);
+    return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, Poll,
+    ::testing::Values(PollCase{"Absent", false, false, checked({1, 3, 1, 2, 3, 4, 5, 0}),
+                               PollResult::Absent, false},
+                      PollCase{"ReadFails", true, true, checked({1, 3, 1, 2, 3, 4, 5, 0}),
+                               PollResult::ReadFailed, false},
+                      PollCase{"Measurement", true, false, checked({1, 3, 1, 2, 3, 4, 5, 0}),
+                               PollResult::Measurement, false},
+                      PollCase{"AnswerToAnotherCommand", true, false,
+                               checked({5, 3, 16, 0, 0x3F, 0, 0, 0}), PollResult::Requested, true},
+                      PollCase{"BadChecksum", true, false, CommandFrame{1, 3, 1, 2, 3, 4, 5, 0},
+                               PollResult::Requested, true}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace vantrel

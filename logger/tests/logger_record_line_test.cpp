@@ -27,6 +27,11 @@ CommandFrame answer(std::uint8_t status, std::uint8_t b3, std::uint8_t b4, std::
     return f;
 }
 
+// The values of an answer as the tick gives them: its status byte and its decoded data.
+void formValues(LoggerRecordLine& line, const CommandFrame& a, float c1, float c2) {
+    line.formValues(a[2], DecodeLoggerData(a), c1, c2);
+}
+
 struct LoggerCase {
     const char* mode;
     CommandFrame answer;
@@ -53,7 +58,7 @@ TEST_F(RecordLineTest, LoggerLineByModeInBothLocales) {
         LoggerRecordLine line(session, clock, locale);
         for (const LoggerCase& c : cases) {
             line.writeTimeStamp();
-            line.formValues(c.answer, c.c1, c.c2);
+            formValues(line, c.answer, c.c1, c.c2);
             line.writeRestAndLineEnd();
             expected += "05032013;090703045;" + withSeparator(c.values, separator) + "\r\n";
             ASSERT_EQ(file(), expected) << c.mode << ", separator " << separator;
@@ -66,7 +71,7 @@ TEST_F(RecordLineTest, LoggerPiecesReachTheFileAtTheirOwnSteps) {
     LoggerRecordLine line(session, clock, locale);
     line.writeTimeStamp();
     EXPECT_EQ(file(), "05032013;090703045;");
-    line.formValues(answer(26, 128, 64, 255, 0), 1.0f, 1.0f);
+    formValues(line, answer(26, 128, 64, 255, 0), 1.0f, 1.0f);
     EXPECT_EQ(file(), "05032013;090703045;");
     line.writeRestAndLineEnd();
     EXPECT_EQ(file(), "05032013;090703045;26;3,77;1,88;1,000;7,50;0,00;1,000\r\n");
@@ -78,7 +83,7 @@ TEST_F(RecordLineTest, LoggerLineWithoutSamplesIsTheBareTimeStamp) {
     FakeLocale locale(',');
     LoggerRecordLine line(session, clock, locale);
     line.writeTimeStamp();
-    line.formValues(answer(26, 128, 64, 255, 0), 1.0f, 1.0f);
+    formValues(line, answer(26, 128, 64, 255, 0), 1.0f, 1.0f);
     line.writeRestAndLineEnd();
     clock.time.millisecond = 95;
     line.writeTimeStamp();  // S = 2: no samples, so no values text is formed
@@ -108,7 +113,7 @@ TEST_F(RecordLineTest, LoggerWritesNothingOnceStopped) {
     LoggerRecordLine logger(session, clock, locale);
     session.StartStopClick();
     logger.writeTimeStamp();
-    logger.formValues(answer(26, 128, 64, 255, 0), 1.0f, 1.0f);
+    formValues(logger, answer(26, 128, 64, 255, 0), 1.0f, 1.0f);
     logger.writeRestAndLineEnd();
     EXPECT_EQ(file(), "");
 }
