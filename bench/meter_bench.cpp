@@ -12,23 +12,10 @@
 #include "link/fake_hid_device.h"
 #include "link/link.h"
 #include "recording/record_session.h"
+#include "testsupport/meter_answer.h"
 
 namespace vantrel {
 namespace {
-
-CommandFrame measurementAnswer(std::int32_t raw) {
-    const auto bits = static_cast<std::uint32_t>(raw);
-    CommandFrame f{1,
-                   1,
-                   1,
-                   static_cast<std::uint8_t>(bits),
-                   static_cast<std::uint8_t>(bits >> 8),
-                   static_cast<std::uint8_t>(bits >> 16),
-                   static_cast<std::uint8_t>(bits >> 24),
-                   0};
-    SetFrameChecksum(f);
-    return f;
-}
 
 // A meter on a fake window whose device always answers with the same frame.
 struct MeterBench {
@@ -48,7 +35,7 @@ struct MeterBench {
 };
 
 void BM_MeterTickMeasurement(benchmark::State& state) {
-    MeterBench b(measurementAnswer(11155000));
+    MeterBench b(testing::MeterAnswer(11155000, true, 1));
     for (auto _ : state) {
         b.meter.QXFrequencyMeter_TimerTimer();
     }

@@ -12,22 +12,13 @@
 #include "link/fake_hid_device.h"
 #include "link/link.h"
 #include "recording/record_session.h"
+#include "testsupport/meter_answer.h"
 
 namespace vantrel {
 
 // A measurement answer with a correct checksum.
 inline CommandFrame Measurement(std::int32_t raw, bool stateBit = false) {
-    const auto bits = static_cast<std::uint32_t>(raw);
-    CommandFrame f{1,
-                   0x33,
-                   static_cast<std::uint8_t>(stateBit ? 0x01 : 0x00),
-                   static_cast<std::uint8_t>(bits),
-                   static_cast<std::uint8_t>(bits >> 8),
-                   static_cast<std::uint8_t>(bits >> 16),
-                   static_cast<std::uint8_t>(bits >> 24),
-                   0};
-    SetFrameChecksum(f);
-    return f;
+    return testing::MeterAnswer(raw, stateBit, 0x33);
 }
 
 class ScriptedMeter : public FakeHidDevice {

@@ -19,15 +19,11 @@
 #include "link/fake_hid_device.h"
 #include "link/identity.h"
 #include "program/program.h"
+#include "testsupport/manual_controller.h"
 
 namespace vantrel::test {
 
-class ManualController : public HidDeviceController {
-  public:
-    void setArrivalHandler(DeviceHandler h) override { arrive = std::move(h); }
-    void setRemovalHandler(DeviceHandler h) override { remove = std::move(h); }
-    DeviceHandler arrive, remove;
-};
+using testing::ManualController;
 
 // A measurement answer with its checksum: {1, 0, status, b3, b4, b5, b6, checksum}.
 inline CommandFrame Measurement(std::uint8_t status, std::uint8_t b3, std::uint8_t b4,

@@ -5,17 +5,12 @@
 #include "controls/fake_controls.h"
 #include "link/fake_hid_device.h"
 #include "program/program.h"
+#include "testsupport/manual_controller.h"
 
 namespace vantrel {
 namespace {
 
-// A controller that hands its arrivals and removals to the program on request.
-class ManualController : public HidDeviceController {
-  public:
-    void setArrivalHandler(DeviceHandler h) override { arrive = std::move(h); }
-    void setRemovalHandler(DeviceHandler h) override { remove = std::move(h); }
-    DeviceHandler arrive, remove;
-};
+using testing::ManualController;
 
 class ProgramStart : public ::testing::Test {
   protected:

@@ -9,30 +9,15 @@
 #include "link/fake_hid_device.h"
 #include "link/identity.h"
 #include "program/program.h"
+#include "testsupport/manual_controller.h"
+#include "testsupport/meter_answer.h"
 
 namespace vantrel {
 namespace {
 
-class ManualController : public HidDeviceController {
-  public:
-    void setArrivalHandler(DeviceHandler h) override { arrive = std::move(h); }
-    void setRemovalHandler(DeviceHandler h) override { remove = std::move(h); }
-    DeviceHandler arrive, remove;
-};
+using testing::ManualController;
 
-CommandFrame MeterAnswer(std::int32_t raw, bool state) {
-    const auto bits = static_cast<std::uint32_t>(raw);
-    CommandFrame f{1,
-                   0,
-                   static_cast<std::uint8_t>(state ? 1 : 0),
-                   static_cast<std::uint8_t>(bits),
-                   static_cast<std::uint8_t>(bits >> 8),
-                   static_cast<std::uint8_t>(bits >> 16),
-                   static_cast<std::uint8_t>(bits >> 24),
-                   0};
-    SetFrameChecksum(f);
-    return f;
-}
+using testing::MeterAnswer;
 
 class StripView : public ::testing::Test {
   protected:
