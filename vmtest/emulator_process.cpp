@@ -95,10 +95,12 @@ bool EmulatorProcess::waitForLine(const std::string& line, std::size_t from, int
 }
 
 std::vector<std::vector<std::uint8_t>> EmulatorProcess::exchanges(const std::string& name,
-                                                                  const std::string& what) const {
+                                                                  const std::string& what,
+                                                                  std::size_t from) const {
     const std::string prefix = name + " " + what + " ";
     std::vector<std::vector<std::uint8_t>> result;
-    for (const std::string& line : m_lines) {
+    for (std::size_t n = from; n < m_lines.size(); ++n) {
+        const std::string& line = m_lines[n];
         if (line.rfind(prefix, 0) != 0) {
             continue;
         }

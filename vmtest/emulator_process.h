@@ -27,9 +27,10 @@ class EmulatorProcess : public QObject {
     bool waitForLine(const std::string& line, std::size_t from, int timeoutMs);
 
     const std::vector<std::string>& lines() const { return m_lines; }
-    // The bytes of every "NAME WHAT HEX" line so far, in order.
+    // The bytes of every "NAME WHAT HEX" line so far from index `from` on, in order.
     std::vector<std::vector<std::uint8_t>> exchanges(const std::string& name,
-                                                     const std::string& what) const;
+                                                     const std::string& what,
+                                                     std::size_t from = 0) const;
     // Lines starting with "error:".
     std::vector<std::string> errors() const;
 

@@ -1,5 +1,8 @@
 #include "vmtest/tap_controller.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace vantrel::vmtest {
 
 bool TapDevice::sendFeatureReport(const HidFeatureReport& report) {
@@ -13,11 +16,18 @@ bool TapDevice::sendFeatureReport(const HidFeatureReport& report) {
 }
 
 bool TapDevice::getFeatureReport(HidFeatureReport& report) {
+    const auto start = std::chrono::steady_clock::now();
     const bool ok = m_real->getFeatureReport(report);
+    const int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - start)
+                                        .count());
+    longestGetMs = std::max(longestGetMs, ms);
     if (ok) {
         received.push_back(report);
     } else {
         ++failedGets;
+        lastFailedGetMs = ms;
+        longestFailedGetMs = std::max(longestFailedGetMs, ms);
     }
     return ok;
 }

@@ -31,6 +31,9 @@ class TapDevice final : public HidDevice {
     // Reports of the transfers that succeeded, and the count of those that failed.
     std::vector<HidFeatureReport> sent, received;
     int failedSends = 0, failedGets = 0;
+    // How long the longest get took, the longest failed one and the last failed one (ms; -1:
+    // none failed yet).
+    int longestGetMs = 0, longestFailedGetMs = -1, lastFailedGetMs = -1;
 
   private:
     std::shared_ptr<HidDevice> m_real;

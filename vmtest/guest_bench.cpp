@@ -1,0 +1,278 @@
+#include "vmtest/guest_bench.h"
+
+#include <dirent.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "link/command_frame.h"
+#include "link/link.h"
+#include "program/program.h"
+
+namespace vantrel::vmtest {
+
+namespace {
+
+int g_passed = 0;
+int g_failed = 0;
+
+}  // namespace
+
+void Check(bool ok, const std::string& what) {
+    std::printf("%s: %s\n", ok ? "PASS" : "FAIL", what.c_str());
+    std::fflush(stdout);
+    (ok ? g_passed : g_failed)++;
+}
+
+void Note(const std::string& text) {
+    std::printf("NOTE: %s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+int FinishGuest() {
+    std::printf("vmtest: %d passed, %d failed\n", g_passed, g_failed);
+    std::fflush(stdout);
+    return g_failed == 0 && g_passed > 0 ? 0 : 1;
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    QTimer wake;  // so that a wait for more events ends now and then
+    wake.start(20);
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+void PumpFor(int ms) {
+    PumpUntil([] { return false; }, ms);
+}
+
+int HidrawNodes() {
+    int count = 0;
+    if (DIR* dir = opendir("/sys/class/hidraw")) {
+        while (dirent* entry = readdir(dir)) {
+            count += entry->d_name[0] != '.' ? 1 : 0;
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+hid::HidapiDevice* Real(const std::shared_ptr<TapDevice>& tap) {
+    return dynamic_cast<hid::HidapiDevice*>(tap->real().get());
+}
+
+std::string Hex4(std::uint16_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04x", value);
+    return text;
+}
+
+GuestBench::GuestBench(const std::string& emulator, std::string monitor, WireReports wire)
+    : m_expectedMonitor(std::move(monitor)),
+      m_wire(wire),
+      m_emulator(emulator),
+      m_tap(m_service),
+      m_window(m_tap) {
+    m_window.show();
+}
+
+bool GuestBench::Green(Label* label) {
+    return label->fontColor() == colors::Green;
+}
+
+bool GuestBench::Red(Label* label) {
+    return label->fontColor() == colors::Red;
+}
+
+bool GuestBench::plug(const std::string& name, const std::string& kind, const std::string& option) {
+    const std::size_t from = m_emulator.command("plug " + name + " " + kind + " " + option);
+    m_plugLine[name] = from;
+    return m_emulator.waitForLine(name + " plugged", from, kLineMs);
+}
+
+bool GuestBench::unplug(const std::string& name) {
+    const std::size_t from = m_emulator.command("unplug " + name);
+    return m_emulator.waitForLine(name + " unplugged", from, kLineMs);
+}
+
+bool GuestBench::hook(const std::string& command, const std::string& name, const std::string& arg) {
+    const std::size_t from = m_emulator.command(command + " " + name + " " + arg);
+    return m_emulator.waitForLine(name + " ok", from, kLineMs);
+}
+
+std::shared_ptr<TapDevice> GuestBench::nextArrival(std::size_t before) {
+    if (!PumpUntil([&] { return m_tap.arrived.size() > before; }, kArrivalMs)) {
+        return nullptr;
+    }
+    return m_tap.arrived[before];
+}
+
+bool GuestBench::waitRemoval(const std::shared_ptr<TapDevice>& tap) {
+    return PumpUntil(
+        [&] {
+            return std::find(m_tap.removed.begin(), m_tap.removed.end(), tap) !=
+                   m_tap.removed.end();
+        },
+        kArrivalMs);
+}
+
+bool GuestBench::pumpForLine(const std::string& line, std::size_t from, int timeoutMs) {
+    return PumpUntil(
+        [&] {
+            m_emulator.readAvailable();
+            const auto& lines = m_emulator.lines();
+            return std::find(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(),
+                             line) != lines.end();
+        },
+        timeoutMs);
+}
+
+void GuestBench::startService() {
+    m_service.start();
+    const hid::MonitorSource source = m_service.monitorSource();
+    const std::string monitor = source == hid::MonitorSource::Kernel ? "kernel"
+                                : source == hid::MonitorSource::Udev ? "udev"
+                                                                     : "none";
+    Check(monitor == m_expectedMonitor, "the service listens to the " + monitor + " monitor");
+    Check(m_tap.arrived.empty(), "nothing arrives before the event loop runs");
+}
+
+void GuestBench::compareExchanges(const std::string& name, const std::shared_ptr<TapDevice>& tap) {
+    // The bytes of a report as the emulator's line holds them.
+    const auto onWire = [this](const HidFeatureReport& r) {
+        const auto from = r.begin() + (m_wire == WireReports::WithReportId ? 0 : 1);
+        return std::vector<std::uint8_t>(from, r.end());
+    };
+    m_emulator.readAvailable();
+    const auto gets = m_emulator.exchanges(name, "get", m_plugLine[name]);
+    const auto sets = m_emulator.exchanges(name, "set", m_plugLine[name]);
+    bool same = gets.size() == tap->received.size();
+    for (std::size_t i = 0; same && i < gets.size(); ++i) {
+        same = gets[i] == onWire(tap->received[i]) && tap->received[i][0] == 0;
+    }
+    Check(same, name + ": the " + std::to_string(tap->received.size()) +
+                    " reports the service got equal the emulator's " + std::to_string(gets.size()) +
+                    " answers");
+    bool sameSets = sets.size() == tap->sent.size();
+    for (std::size_t i = 0; sameSets && i < sets.size(); ++i) {
+        sameSets = sets[i] == onWire(tap->sent[i]);
+    }
+    Check(sameSets, name + ": the " + std::to_string(tap->sent.size()) +
+                        " reports the service sent reached the emulator byte for byte (" +
+                        (m_wire == WireReports::WithReportId ? "9 bytes each, report ID first"
+                                                             : "8 data bytes each") +
+                        ")");
+}
+
+int GuestBench::MeasurementAnswers(const std::shared_ptr<TapDevice>& tap) {
+    int count = 0;
+    for (const HidFeatureReport& r : tap->received) {
+        count += (r[0] == 0 && r[1] == command::Measure) ? 1 : 0;
+    }
+    return count;
+}
+
+void GuestBench::pollLoggerAndMeter() {
+    if (!logger || !meter) {
+        return;
+    }
+    Check(Green(c().QXFrequencyMeter_Label) && Green(c().QXLogger_Label),
+          "logger and meter labels are green");
+    const int loggerBefore = MeasurementAnswers(logger);
+    const int meterBefore = MeasurementAnswers(meter);
+    PumpFor(1000);
+    const int loggerAnswers = MeasurementAnswers(logger) - loggerBefore;
+    const int meterAnswers = MeasurementAnswers(meter) - meterBefore;
+    Note("in one second: " + std::to_string(loggerAnswers) + " logger and " +
+         std::to_string(meterAnswers) + " meter measurement answers");
+    Check(loggerAnswers >= 2 && meterAnswers >= 2,
+          "both instruments deliver measurement answers while polled");
+    if (hid::HidapiDevice* real = Real(logger)) {
+        Note("get feature report returned " + std::to_string(real->lastGetResult()) +
+             " bytes on the real kernel");
+        Check(real->lastGetResult() == 9, "a get of report 0 returns 9 bytes");
+    }
+    compareExchanges("L0", logger);
+    compareExchanges("F0", meter);
+}
+
+bool GuestBench::exchangeCoefficientByte(InstrumentKind kind, std::uint8_t address,
+                                         std::uint8_t value) {
+    Link& link = m_window.program().link();
+    CommandFrame write{
+        command::CoefficientWrite, link.NextSequence(kind), address, 0, value, 0, 0, 0};
+    SetFrameChecksum(write);
+    CommandFrame answer{};
+    if (!link.WriteFrame(kind, write) || !link.ReadFrame(kind, answer) || answer[4] != value) {
+        return false;
+    }
+    CommandFrame read{command::CoefficientRead, link.NextSequence(kind), address, 0, 0, 0, 0, 0};
+    SetFrameChecksum(read);
+    return link.WriteFrame(kind, read) && link.ReadFrame(kind, answer) &&
+           answer[0] == command::CoefficientRead && answer[2] == address && answer[4] == value;
+}
+
+void GuestBench::calibration() {
+    if (!logger || !meter) {
+        return;
+    }
+    bool loggerOk = true;
+    for (std::uint8_t a = 16; a <= 23; ++a) {
+        loggerOk = exchangeCoefficientByte(InstrumentKind::Logger, a,
+                                           static_cast<std::uint8_t>(0x30 + a)) &&
+                   loggerOk;
+    }
+    Check(loggerOk, "logger: coefficient bytes 16..23 written and read back");
+    bool meterOk = true;
+    for (std::uint8_t a = 16; a <= 19; ++a) {
+        meterOk = exchangeCoefficientByte(InstrumentKind::FreqMeter, a,
+                                          static_cast<std::uint8_t>(0x60 + a)) &&
+                  meterOk;
+    }
+    Check(meterOk, "meter: coefficient bytes 16..19 written and read back");
+    compareExchanges("L0", logger);
+
+    // Plugged in again, the program's own coefficient read finds the bytes written.
+    Check(unplug("L0"), "L0 unplugged");
+    Check(waitRemoval(logger) && Red(c().QXLogger_Label), "L0's removal turns the label red");
+    const std::size_t before = m_tap.arrived.size();
+    Check(plug("L0", "logger"), "L0 plugged in again");
+    logger = nextArrival(before);
+    Check(logger != nullptr && Green(c().QXLogger_Label), "L0 arrives again, label green");
+    if (!logger) {
+        return;
+    }
+    bool readBack = true;
+    int reads = 0;
+    for (const HidFeatureReport& r : logger->received) {
+        if (r[1] == command::CoefficientRead && r[3] >= 16 && r[3] <= 23) {
+            ++reads;
+            readBack = readBack && r[5] == 0x30 + r[3];
+        }
+    }
+    Check(reads == 8 && readBack, "at arrival the program read the 8 coefficient bytes written (" +
+                                      std::to_string(reads) + " reads)");
+}
+
+void GuestBench::finish() {
+    for (const std::string& fault : m_tap.faults) {
+        Check(false, "service bookkeeping: " + fault);
+    }
+    m_emulator.readAvailable();
+    for (const std::string& error : m_emulator.errors()) {
+        Check(false, "emulator: " + error);
+    }
+}
+
+}  // namespace vantrel::vmtest

@@ -1,0 +1,104 @@
+// What the guest tests share: checks and notes on standard output, waits that run the event
+// loop, and a bench of the real HID service and the window (offscreen) with an emulator child
+// process, plus the scenarios both the uhid and the USB test run.
+//
+// Output: one "PASS: ..." / "FAIL: ..." line per check and "NOTE: ..." lines of what was seen;
+// the closing "vmtest: N passed, N failed" line comes from FinishGuest(). Each wait has a bound
+// (generous, the VM runs without hardware acceleration) and a check fails when it is hit.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/hid/hidapi_controller.h"
+#include "app/hid/hidapi_device.h"
+#include "app/window/ostrel.h"
+#include "controls/window_controls.h"
+#include "link/command_frame.h"
+#include "vmtest/emulator_process.h"
+#include "vmtest/tap_controller.h"
+
+namespace vantrel::vmtest {
+
+inline constexpr int kArrivalMs = 20000;  // a plugged device to a reported arrival, emulated
+inline constexpr int kLineMs = 10000;     // an emulator command to its answer line
+
+void Check(bool ok, const std::string& what);
+void Note(const std::string& text);
+// Prints the closing line; the process's exit code: 0 only when every check passed.
+int FinishGuest();
+
+// Runs the event loop until `done` holds, at most `timeoutMs`; true when it holds.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
+void PumpFor(int ms);
+// The number of hidraw nodes in sysfs.
+int HidrawNodes();
+// The service's object behind a tapped device (null if it is something else).
+hid::HidapiDevice* Real(const std::shared_ptr<TapDevice>& tap);
+std::string Hex4(std::uint16_t value);
+
+class GuestBench {
+  public:
+    // How the emulator's exchange lines hold a feature report: with the report-ID byte first
+    // (uhid, 9 bytes) or as the USB data stage without it (8 bytes).
+    enum class WireReports { WithReportId, DataStage };
+
+    GuestBench(const std::string& emulator, std::string monitor, WireReports wire);
+
+    const WindowControls& c() const { return m_window.controls(); }
+    static bool Green(Label* label);
+    static bool Red(Label* label);
+
+    bool plug(const std::string& name, const std::string& kind, const std::string& option = "");
+    bool unplug(const std::string& name);
+    // Sends an emulator command that answers "NAME ok".
+    bool hook(const std::string& command, const std::string& name, const std::string& arg = "");
+    // Waits for the next arrival after `before` arrivals; null when none came in time.
+    std::shared_ptr<TapDevice> nextArrival(std::size_t before);
+    bool waitRemoval(const std::shared_ptr<TapDevice>& tap);
+    // Runs the event loop until the emulator has said `line` at index `from` or later.
+    bool pumpForLine(const std::string& line, std::size_t from, int timeoutMs);
+
+    // Starts the service and checks the monitor it chose and that nothing arrives before the
+    // event loop runs.
+    void startService();
+
+    // What the service delivered from the device equals, report by report, what the emulator
+    // answered for `name` since it was last plugged, and what it sent equals what reached the
+    // emulator.
+    void compareExchanges(const std::string& name, const std::shared_ptr<TapDevice>& tap);
+    static int MeasurementAnswers(const std::shared_ptr<TapDevice>& tap);
+
+    // Shared scenarios over the bench's logger and meter, named L0 and F0 in the emulator and
+    // set by the caller.
+    // A second of polling of both: answers arrive and equal the emulator's bytes.
+    void pollLoggerAndMeter();
+    // Coefficient bytes 16..23 written and read back through the link; plugged in again, the
+    // program's own read at arrival finds them.
+    void calibration();
+
+    // The service's bookkeeping and the emulator's error lines, as checks; call last.
+    void finish();
+
+    EmulatorProcess& emulator() { return m_emulator; }
+    TapController& tap() { return m_tap; }
+    TOstrel& window() { return m_window; }
+
+    std::shared_ptr<TapDevice> logger, meter;
+
+  private:
+    bool exchangeCoefficientByte(InstrumentKind kind, std::uint8_t address, std::uint8_t value);
+
+    std::string m_expectedMonitor;
+    WireReports m_wire;
+    std::map<std::string, std::size_t> m_plugLine;  // where each name's last plug began
+    EmulatorProcess m_emulator;
+    hid::HidapiController m_service;
+    TapController m_tap;
+    TOstrel m_window;
+};
+
+}  // namespace vantrel::vmtest
