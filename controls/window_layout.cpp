@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "version/vantrel_version.h"
+
 namespace vantrel {
 
 namespace {
@@ -511,7 +513,8 @@ std::vector<ControlLayout> buildLayout() {
 }  // namespace
 
 const WindowFrame& mainWindowFrame() {
-    static const WindowFrame frame{"Vantrel v1.2.2", 100, 100, 747, 432, "MS Sans Serif", 11};
+    static const WindowFrame frame{
+        "Vantrel v" VANTREL_VERSION, 100, 100, 747, 432, "MS Sans Serif", 11};
     return frame;
 }
 

@@ -18,6 +18,7 @@
 
 #include "app/window/qt_services.h"
 #include "controls/window_layout.h"
+#include "version/vantrel_version.h"
 
 namespace {
 
@@ -51,11 +52,11 @@ VantrelApplication::VantrelApplication(int& argc, char** argv)
     setDesktopFileName(QStringLiteral("org.vantrel.Vantrel"));
     // The window manager shows a window's title followed by the display name unless the title
     // already ends with it: the display name is the main window's caption, so that its title
-    // reads exactly "Vantrel v1.2.2".
+    // reads exactly "Vantrel v" and the version.
     setApplicationDisplayName(
         QString::fromUtf8(vantrel::mainWindowFrame().caption.data(),
                           static_cast<qsizetype>(vantrel::mainWindowFrame().caption.size())));
-    setApplicationVersion(QStringLiteral("1.2.2"));
+    setApplicationVersion(QStringLiteral(VANTREL_VERSION));
     setWindowIcon(projectIcon());
     // Qt's own texts (dialogs, edit menus) in the user's language, where Qt has them.
     auto* qtTexts = new QTranslator(this);
