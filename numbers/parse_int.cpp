@@ -1,21 +1,11 @@
 #include "numbers/parse_int.h"
 
+#include <charconv>
+#include <system_error>
+
 namespace vantrel {
 
 namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 // Length of the hexadecimal prefix at the start of `s` (0 when there is none).
 std::size_t hexPrefix(std::string_view s) {
@@ -28,37 +18,30 @@ std::size_t hexPrefix(std::string_view s) {
     return 0;
 }
 
-std::optional<std::uint32_t> parseHex(std::string_view digits) {
-    if (digits.empty() || digits.size() > 8) {
-        return std::nullopt;
-    }
+// All of `digits` as an unsigned number in `base`; from_chars takes no sign, blank or prefix, so
+// the text must be digits only, and a value beyond 32 bits is out of range.
+std::optional<std::uint32_t> parseDigits(std::string_view digits, int base) {
     std::uint32_t value = 0;
-    for (char c : digits) {
-        const int d = hexDigit(c);
-        if (d < 0) {
-            return std::nullopt;
-        }
-        value = (value << 4) | static_cast<std::uint32_t>(d);
+    const char* const end = digits.data() + digits.size();
+    const std::from_chars_result r = std::from_chars(digits.data(), end, value, base);
+    if (r.ec != std::errc{} || r.ptr != end) {
+        return std::nullopt;
     }
     return value;
 }
 
-// The magnitude of a decimal number, limited so that it fits once the sign is applied.
-std::optional<std::uint32_t> parseDecimal(std::string_view digits, bool negative) {
-    if (digits.empty()) {
+std::optional<std::uint32_t> parseHex(std::string_view digits) {
+    if (digits.size() > 8) {
         return std::nullopt;
     }
-    const std::uint32_t limit = negative ? 2147483648u : 2147483647u;
-    std::uint32_t value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        const auto d = static_cast<std::uint32_t>(c - '0');
-        if (value > (limit - d) / 10) {
-            return std::nullopt;
-        }
-        value = value * 10 + d;
+    return parseDigits(digits, 16);
+}
+
+// The magnitude of a decimal number, limited so that it fits once the sign is applied.
+std::optional<std::uint32_t> parseDecimal(std::string_view digits, bool negative) {
+    const std::optional<std::uint32_t> value = parseDigits(digits, 10);
+    if (!value || *value > (negative ? 2147483648u : 2147483647u)) {
+        return std::nullopt;
     }
     return value;
 }
