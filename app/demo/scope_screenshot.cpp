@@ -1,7 +1,8 @@
-// vantrel-scope-screenshot FILE: the window on the simulated bench, polled for a few seconds,
-// then held with the oscilloscope's "Пауза" entry and the mouse resting over its traces; a
-// second later (the traces on screen still held) the window is written to FILE as a PNG. For a
-// look at the hold mark and the cursor box as a user sees them; run it under Xvfb:
+// vantrel-scope-screenshot FILE [strip]: the window on the simulated bench, polled for a few
+// seconds, then held with the oscilloscope's "Пауза" entry and the mouse resting over its traces
+// (with "strip": the strip chart held and the mouse over it); a second later (the traces on
+// screen still held) the window is written to FILE as a PNG. For a look at the hold mark and the
+// cursor box as a user sees them; run it under Xvfb:
 //     xvfb-run -a vantrel-scope-screenshot scope.png
 #include <qcustomplot.h>
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     VantrelApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const QString file = args.size() > 1 ? args[1] : QStringLiteral("vantrel-scope.png");
+    const bool strip = args.size() > 2 && args[2] == QStringLiteral("strip");
 
     vantrel::sim::SteadyClock clock;
     vantrel::sim::SimBench bench(clock, 1);
@@ -32,7 +34,8 @@ int main(int argc, char** argv) {
     window.show();
     QTimer::singleShot(0, [&bench] { bench.plugAll(); });
 
-    auto* osc = window.findChild<QCustomPlot*>(QStringLiteral("QXLogger_OSC"));
+    auto* osc = window.findChild<QCustomPlot*>(strip ? QStringLiteral("AnalisatorChart")
+                                                     : QStringLiteral("QXLogger_OSC"));
     bool saved = false;
     QTimer::singleShot(6000, [&] {
         for (QAction* a : osc->actions()) {
@@ -40,7 +43,7 @@ int main(int argc, char** argv) {
                 a->trigger();
             }
         }
-        const QPoint pos(static_cast<int>(osc->xAxis->coordToPixel(150.0)),
+        const QPoint pos(static_cast<int>(osc->xAxis->coordToPixel(strip ? 40.0 : 150.0)),
                          osc->axisRect()->rect().center().y());
         QMouseEvent move(QEvent::MouseMove, QPointF(pos), osc->mapToGlobal(QPointF(pos)),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);

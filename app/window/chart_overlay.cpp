@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStringList>
+#include <algorithm>
 
 #include "app/window/qt_controls.h"
 
@@ -109,7 +110,7 @@ void ChartOverlay::showCursor(double x, const std::vector<std::string>& lines) {
         texts.append(QString::fromStdString(line));
     }
     const QString text = texts.join(m_boxLayout == CursorBoxLayout::Column ? QStringLiteral("\n")
-                                                                           : QStringLiteral("   "));
+                                                                           : QStringLiteral("  "));
     m_line->start->setCoords(x, 0.0);
     m_line->end->setCoords(x, 1.0);
     m_box->setText(text);
@@ -128,21 +129,29 @@ void ChartOverlay::hideCursor() {
     m_layerReplot.start();
 }
 
-// Beside the line on the side with more room; at the top of the area below the "ПАУЗА" mark in
-// a column, across the middle of the plot in a row.
+// Beside the line, on its right where the box fits there, else on its left, else as far right as
+// it fits in the plot; at the top of the area below the "ПАУЗА" mark in a column, across the
+// middle of the plot in a row.
 void ChartOverlay::placeBox(double x) {
     const QRect area = m_plot->axisRect()->rect();
+    const QFontMetrics metrics(m_box->font());
+    const QMargins padding = m_box->padding();
+    const int width = metrics.boundingRect(QRect(), Qt::AlignLeft, m_box->text()).width() +
+                      padding.left() + padding.right() + 2;
     const double pixel = m_plot->xAxis->coordToPixel(x);
-    const bool right = pixel < area.center().x();
-    const Qt::Alignment side = right ? Qt::AlignLeft : Qt::AlignRight;
-    const double boxX = right ? pixel + kBoxGap : pixel - kBoxGap;
+    double left = pixel + kBoxGap;
+    if (left + width > m_plot->width()) {
+        left = pixel - kBoxGap - width;
+        if (left < 0) {
+            left = std::max(0, m_plot->width() - width);
+        }
+    }
     if (m_boxLayout == CursorBoxLayout::Column) {
-        m_box->setPositionAlignment(side | Qt::AlignTop);
-        m_box->position->setCoords(boxX,
-                                   area.top() + kBoxGap + QFontMetrics(m_box->font()).height());
+        m_box->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+        m_box->position->setCoords(left, area.top() + kBoxGap + metrics.height());
     } else {
-        m_box->setPositionAlignment(side | Qt::AlignVCenter);
-        m_box->position->setCoords(boxX, m_plot->height() / 2.0);
+        m_box->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        m_box->position->setCoords(left, m_plot->height() / 2.0);
     }
 }
 
@@ -160,6 +169,10 @@ QString ChartOverlay::cursorText() const {
 
 double ChartOverlay::cursorX() const {
     return m_line->start->coords().x();
+}
+
+QRectF ChartOverlay::cursorBox() const {
+    return QRectF(m_box->topLeft->pixelPosition(), m_box->bottomRight->pixelPosition());
 }
 
 bool ChartOverlay::eventFilter(QObject* watched, QEvent* event) {

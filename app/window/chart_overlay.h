@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRectF>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -52,8 +53,9 @@ class ChartOverlay : public QObject {
     bool cursorVisible() const;
     // The box's text as drawn, its lines joined by "\n" (Column) or by blanks (Row).
     QString cursorText() const;
-    // The cursor line's bottom-axis coordinate.
+    // The cursor line's bottom-axis coordinate, and the box's rectangle in plot pixels.
     double cursorX() const;
+    QRectF cursorBox() const;
     // True while a replot of the layer is armed and not yet drawn.
     bool layerReplotPending() const { return m_layerReplot.isActive(); }
 

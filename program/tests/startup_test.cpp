@@ -44,6 +44,11 @@ class ProgramStart : public ::testing::Test {
         window.Freq_Period_JvSpinEdit.setValue(20);
         window.QXLogger_OSC.dblClick();
         window.AnalisatorChart.dblClick();
+        for (FakeChart* chart : {&window.QXLogger_OSC, &window.AnalisatorChart}) {
+            chart->toggleHold();
+            chart->moveMouse(10.0);
+            chart->leaveMouse();
+        }
     }
 
     FakeWindow window;

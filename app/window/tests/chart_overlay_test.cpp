@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QtTest>
+#include <algorithm>
 
 #include "app/window/chart_overlay.h"
 #include "app/window/ostrel.h"
@@ -157,6 +158,36 @@ class ChartOverlayTest : public QObject {
         QVERIFY(overlay->cursorVisible());
         QVERIFY(!overlay->cursorText().contains('\n'));
         QVERIFY(overlay->cursorText().contains(QStringLiteral("F = —")));
+    }
+
+    void boxStaysWithinThePlotAtEitherEdge_data() {
+        QTest::addColumn<bool>("oscilloscope");
+        QTest::addColumn<double>("x");  // bottom-axis coordinate of the mouse
+        QTest::newRow("oscilloscope, left edge") << true << 0.0;
+        QTest::newRow("oscilloscope, right edge") << true << 999.0;
+        QTest::newRow("strip, left edge") << false << 0.0;
+        QTest::newRow("strip, middle") << false << 50.0;
+        QTest::newRow("strip, right edge") << false << 99.0;
+    }
+    void boxStaysWithinThePlotAtEitherEdge() {
+        QFETCH(bool, oscilloscope);
+        QFETCH(double, x);
+        WindowFixture f;
+        QCustomPlot* plot = oscilloscope ? f.osc : f.strip;
+        ChartOverlay* overlay = (oscilloscope ? f.oscChart : f.stripChart)->overlay();
+        const QRect area = plot->axisRect()->rect();
+        const int px = std::clamp(qRound(plot->xAxis->coordToPixel(x)), area.left(), area.right());
+        moveMouse(plot, QPoint(px, area.center().y()));
+        QVERIFY(overlay->cursorVisible());
+        const QRectF box = overlay->cursorBox();
+        QVERIFY2(QRectF(plot->rect()).contains(box),
+                 qPrintable(QStringLiteral("box %1,%2 %3x%4 in a plot %5 wide")
+                                .arg(box.x())
+                                .arg(box.y())
+                                .arg(box.width())
+                                .arg(box.height())
+                                .arg(plot->width())));
+        QVERIFY(box.width() > 40);
     }
 
     void spaceKeyAndMenuEntryHoldAndShowPause() {
