@@ -1,4 +1,6 @@
 // vantrel: the window on the real HID bus.
+#include <QPointer>
+
 #include "app/hid/hidapi_controller.h"
 #include "app/window/ostrel.h"
 #include "app/window/vantrel_application.h"
@@ -10,6 +12,12 @@ int main(int argc, char** argv) {
     vantrel::hid::HidapiController hid;
     return runVantrel(app, [&hid, &options] {
         auto window = std::make_unique<TOstrel>(hid, nullptr, options.recordDirectory);
+        hid.setAccessRefusedHandler(
+            [w = QPointer<TOstrel>(window.get())](const std::string& devnode, int error) {
+                if (w) {
+                    w->showAccessRefused(devnode, error);
+                }
+            });
         // The handlers are bound now; the devices already present arrive once the loop runs.
         hid.start();
         return window;

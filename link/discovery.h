@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "link/diagnostic_log.h"
 #include "link/identity.h"
 #include "link/link.h"
 
@@ -29,10 +30,16 @@ class Discovery {
     void OnUSBConnect(const std::shared_ptr<HidDevice>& device);
     void OnUSBDisсonnect(const std::shared_ptr<HidDevice>& device);  // "с" is Cyrillic
 
+    // Where refused devices and departures are told (nothing by default).
+    void setLog(DiagnosticLog log) { m_log = std::move(log); }
+
   private:
+    void tell(const std::string& line) const;
+
     Link& m_link;
     DiscoveryHandlers m_handlers;
     AcceptedManufacturers m_accepted;
+    DiagnosticLog m_log;
 };
 
 }  // namespace vantrel

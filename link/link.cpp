@@ -1,9 +1,42 @@
 #include "link/link.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace vantrel {
+
+namespace {
+
+std::string whatOf(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return x.what();
+    } catch (...) {
+        return "an exception of no standard type";
+    }
+}
+
+}  // namespace
+
+const char* KindName(InstrumentKind kind) {
+    switch (kind) {
+        case InstrumentKind::Logger:
+            return "logger";
+        case InstrumentKind::Generator:
+            return "generator";
+        case InstrumentKind::FreqMeter:
+            return "frequency meter";
+    }
+    return "instrument";
+}
+
+void Link::tell(InstrumentKind kind, const std::string& what) const {
+    if (m_log) {
+        m_log(std::string(KindName(kind)) + ": " + what);
+    }
+}
 
 Link::Channel& Link::channel(InstrumentKind kind) {
     return m_channels[static_cast<std::size_t>(kind)];
@@ -34,10 +67,14 @@ bool Link::WriteFrame(InstrumentKind kind, const CommandFrame& frame) {
     ch.report[0] = 0;
     std::copy(frame.begin(), frame.end(), ch.report.begin() + 1);
     try {
-        return ch.device->sendFeatureReport(ch.report);
+        if (ch.device->sendFeatureReport(ch.report)) {
+            return true;
+        }
+        tell(kind, "send feature report failed (command " + std::to_string(frame[0]) + ")");
     } catch (...) {
-        return false;
+        tell(kind, "send feature report threw: " + whatOf(std::current_exception()));
     }
+    return false;
 }
 
 bool Link::ReadFrame(InstrumentKind kind, CommandFrame& answer) {
@@ -49,8 +86,12 @@ bool Link::ReadFrame(InstrumentKind kind, CommandFrame& answer) {
     bool ok = false;
     try {
         ok = ch.device->getFeatureReport(ch.report);
+        if (!ok) {
+            tell(kind, "get feature report failed");
+        }
     } catch (...) {
         ok = false;
+        tell(kind, "get feature report threw: " + whatOf(std::current_exception()));
     }
     if (!ok) {
         // Whatever a failed transfer left in the buffer is not an answer.

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "link/command_frame.h"
+#include "link/diagnostic_log.h"
 #include "link/hid_device.h"
 
 namespace vantrel {
@@ -62,6 +63,9 @@ class Link {
     // The counter's current value (the number of the last frame taken).
     std::uint8_t sequence(InstrumentKind kind) const;
 
+    // Where failed and thrown transfers are told (nothing by default).
+    void setLog(DiagnosticLog log) { m_log = std::move(log); }
+
   private:
     struct Channel {
         std::shared_ptr<HidDevice> device;
@@ -71,7 +75,10 @@ class Link {
     Channel& channel(InstrumentKind kind);
     const Channel& channel(InstrumentKind kind) const;
 
+    void tell(InstrumentKind kind, const std::string& what) const;
+
     std::array<Channel, kInstrumentKinds> m_channels{};
+    DiagnosticLog m_log;
 };
 
 }  // namespace vantrel

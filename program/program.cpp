@@ -113,6 +113,13 @@ void Program::bindEvents() {
     c.QXFrequencyMeter_StartStop->onClick([this] { QXFrequencyMeter_StartStopClick(); });
 }
 
+void Program::setDiagnostics(DiagnosticLog link, DiagnosticLog recording) {
+    m_link.setLog(link);
+    m_discovery.setLog(std::move(link));
+    m_loggerSession.setLog(recording);
+    m_freqMeterSession.setLog(std::move(recording));
+}
+
 void Program::FormCreate() {
     m_generator.FormCreate();  // both frequency lists, item 0 selected, nothing sent
     m_logger.FormCreate();     // filter length and rings, then both level edits

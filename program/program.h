@@ -36,6 +36,10 @@ class Program {
     void QXLogger_StartStopClick();
     void QXFrequencyMeter_StartStopClick();
 
+    // Where the link and discovery (`link`) and the two recording sessions (`recording`) tell
+    // what they refused or what failed; empty: nothing is told.
+    void setDiagnostics(DiagnosticLog link, DiagnosticLog recording);
+
     Link& link() { return m_link; }
     Logger& logger() { return m_logger; }
     FreqMeter& freqMeter() { return m_freqMeter; }

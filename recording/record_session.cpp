@@ -79,6 +79,9 @@ void RecordSession::StartStopClick() {
         m_button.setCaption(kStop);
     } else {
         m_reason = reasonOf(createError);
+        if (m_log) {
+            m_log(m_path + ": could not be created: " + m_reason);
+        }
         m_state = FileState::Failed;
         m_label.setFontColor(colors::Red);
         m_button.setCaption(kStart);
@@ -190,6 +193,9 @@ bool RecordSession::endLine() {
     if (whole) {
         m_lineEnd = m_offset;
         ++m_lines;
+        if (m_failing && m_log) {
+            m_log(m_path + ": writing again");
+        }
         if (m_failing || m_silent) {
             m_failing = false;
             m_silent = false;
@@ -203,6 +209,9 @@ bool RecordSession::endLine() {
 void RecordSession::writeFailed() {
     if (!m_failing) {
         m_reason = reasonOf(errno);
+        if (m_log) {
+            m_log(m_path + ": write failed: " + m_reason);
+        }
         m_failing = true;
         m_label.setFontColor(colors::Red);
         showHint();

@@ -33,6 +33,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -77,6 +78,10 @@ class RecordSession {
     // (unless red for failing writes) until the next line is written whole.
     void instrumentSilent();
 
+    // Where a failed creation, the first failing write and the recovery are told, one line each
+    // with the file's path and the system's reason (nothing by default).
+    void setLog(std::function<void(const std::string&)> log) { m_log = std::move(log); }
+
     // Starts a record line. A line that was begun and never ended counts as failed: what of it
     // reached the file is cut off. Does nothing unless open.
     void beginLine();
@@ -115,6 +120,7 @@ class RecordSession {
     std::string m_path;
     std::string m_reason;  // the system's text of the last failure
     std::string m_layoutHint;
+    std::function<void(const std::string&)> m_log;
 };
 
 }  // namespace vantrel

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "app/hid/hid_log.h"
+
 namespace vantrel::hid {
 
 namespace {
@@ -87,6 +89,10 @@ void HidapiController::setRemovalHandler(DeviceHandler handler) {
     m_book.setRemovalHandler(std::move(handler));
 }
 
+void HidapiController::setAccessRefusedHandler(AccessWatch::Handler handler) {
+    m_access.setHandler(std::move(handler));
+}
+
 void HidapiController::start() {
     if (m_started) {
         return;
@@ -142,6 +148,8 @@ void HidapiController::readMonitor() {
                     nodeAdded(node);
                     break;
                 case NodeEvent::Removed:
+                    qCDebug(vantrelHid, "%s: gone", OrEmpty(udev_device_get_devnode(node)));
+                    m_access.nodeGone(OrEmpty(udev_device_get_devnode(node)));
                     m_book.nodeRemoved(OrEmpty(udev_device_get_syspath(node)));
                     break;
                 case NodeEvent::Other:
@@ -157,11 +165,14 @@ void HidapiController::nodeAdded(udev_device* node) {
     if (syspath == nullptr) {
         return;
     }
-    m_book.nodeAdded(syspath, [node]() -> std::shared_ptr<HidDevice> {
+    m_book.nodeAdded(syspath, [this, node]() -> std::shared_ptr<HidDevice> {
         std::optional<HidNodeInfo> info = NodeInfoOf(node);
         if (!info) {
+            qCDebug(vantrelHid, "%s: vanished while being looked at",
+                    udev_device_get_syspath(node));
             return nullptr;
         }
+        m_access.nodeAppeared(*info);
         return std::make_shared<HidapiDevice>(std::move(*info));
     });
 }

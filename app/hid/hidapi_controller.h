@@ -24,6 +24,7 @@
 
 #include <memory>
 
+#include "app/hid/access_watch.h"
 #include "app/hid/device_book.h"
 #include "app/hid/hidapi_device.h"
 #include "link/hid_device.h"
@@ -59,6 +60,10 @@ class HidapiController final : public QObject, public HidDeviceController {
     // The monitor start() chose; None before start() or when no monitor could be made.
     MonitorSource monitorSource() const { return m_source; }
 
+    // Told once per node when an instrument's node appears that this user may not open
+    // (access_watch.h); set before start().
+    void setAccessRefusedHandler(AccessWatch::Handler handler);
+
   private:
     void reportPresent();
     void readMonitor();
@@ -70,6 +75,7 @@ class HidapiController final : public QObject, public HidDeviceController {
     MonitorSource m_source = MonitorSource::None;
     bool m_started = false;
     DeviceBook m_book;
+    AccessWatch m_access;
 };
 
 // What libudev knows of a hidraw node: its syspath and devnode, the hid parent's HID_ID and

@@ -3,7 +3,10 @@
 #include <hidapi/hidapi.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 
+#include "app/hid/hid_log.h"
 #include "app/hid/report_rule.h"
 
 namespace vantrel::hid {
@@ -49,6 +52,9 @@ const DeviceStrings& HidapiDevice::strings() {
         if (handle != m_handle) {
             hid_close(handle);
         }
+    } else {
+        qCDebug(vantrelHid, "%s: open refused, no strings: %s", m_info.devnode.c_str(),
+                std::strerror(errno));
     }
     m_strings = std::move(fetched);
     return *m_strings;
@@ -64,7 +70,12 @@ std::string HidapiDevice::productString() {
 
 bool HidapiDevice::openChannel() {
     if (m_handle == nullptr) {
+        errno = 0;
         m_handle = hid_open_path(m_info.devnode.c_str());
+        if (m_handle == nullptr) {
+            qCDebug(vantrelHid, "%s: open refused: %s", m_info.devnode.c_str(),
+                    errno != 0 ? std::strerror(errno) : "unknown reason");
+        }
     }
     return m_handle != nullptr;
 }
@@ -88,7 +99,13 @@ bool HidapiDevice::sendFeatureReport(const HidFeatureReport& report) {
     if (m_handle == nullptr) {
         return false;
     }
-    return FeatureReportSent(hid_send_feature_report(m_handle, report.data(), report.size()));
+    const int sent = hid_send_feature_report(m_handle, report.data(), report.size());
+    if (!FeatureReportSent(sent)) {
+        qCDebug(vantrelHid, "%s: send feature report failed (%d): %s", m_info.devnode.c_str(), sent,
+                lastError().c_str());
+        return false;
+    }
+    return true;
 }
 
 bool HidapiDevice::getFeatureReport(HidFeatureReport& report) {
@@ -98,6 +115,8 @@ bool HidapiDevice::getFeatureReport(HidFeatureReport& report) {
     HidFeatureReport buffer = report;
     m_lastGetResult = hid_get_feature_report(m_handle, buffer.data(), buffer.size());
     if (!FeatureReportReceived(m_lastGetResult, buffer[0])) {
+        qCDebug(vantrelHid, "%s: get feature report failed (%d): %s", m_info.devnode.c_str(),
+                m_lastGetResult, lastError().c_str());
         return false;
     }
     report = buffer;

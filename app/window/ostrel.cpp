@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "app/window/access_notice.h"
 #include "app/window/qt_chart.h"
 #include "app/window/qt_controls.h"
 #include "app/window/qt_services.h"
 #include "app/window/window_fonts.h"
+#include "app/window/window_log.h"
 #include "controls/window_layout.h"
 #include "program/program.h"
 
@@ -236,6 +238,9 @@ TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& r
     m_parts->bindControls();
     m_parts->program = std::make_unique<Program>(m_parts->controls, m_parts->services, hid,
                                                  AcceptedManufacturers{}, recordDirectory);
+    m_parts->program->setDiagnostics(
+        [](const std::string& line) { qCDebug(vantrelLink, "%s", line.c_str()); },
+        [](const std::string& line) { qCDebug(vantrelRecording, "%s", line.c_str()); });
     FormCreate();
 }
 
@@ -262,6 +267,10 @@ void TOstrel::FormDestroy() {
     }
     m_destroyed = true;
     m_parts->program->FormDestroy();
+}
+
+void TOstrel::showAccessRefused(const std::string& devnode, int error) {
+    vantrel::qt::showAccessRefused(this, devnode, error);
 }
 
 const WindowControls& TOstrel::controls() const {

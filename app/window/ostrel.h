@@ -36,6 +36,10 @@ class TOstrel : public QWidget {
     void FormCreate();
     void FormDestroy();
 
+    // An instrument's node that this user may not open: the notice with the node, the reason and
+    // the commands that install the udev rule, in a box that does not stop the event loop.
+    void showAccessRefused(const std::string& devnode, int error);
+
     // The controls as the program sees them, and the program itself (for tests and tools).
     const vantrel::WindowControls& controls() const;
     vantrel::Program& program();

@@ -81,5 +81,33 @@ TEST(Discovery, WorksWithoutHandlers) {
     EXPECT_EQ(gen->closes, 1);
 }
 
+// What discovery refuses, and every departure, goes to its log, one line each, naming the device.
+TEST(DiscoveryLog, TellsEveryRefusalAndDeparture) {
+    Link link;
+    Discovery discovery{link, {}};
+    std::vector<std::string> lines;
+    discovery.setLog([&lines](const std::string& line) { lines.push_back(line); });
+
+    auto refusing = std::make_shared<FakeHidDevice>("Vantrel", "QXLogger");
+    refusing->opensOk = false;
+    discovery.OnUSBConnect(refusing);
+    discovery.OnUSBConnect(std::make_shared<FakeHidDevice>("", ""));  // strings unreadable
+    auto mouse = std::make_shared<FakeHidDevice>("Vantrel", "Mouse");
+    mouse->productIdValue = 0x1234;
+    discovery.OnUSBConnect(mouse);
+    discovery.OnUSBConnect(std::make_shared<FakeHidDevice>("Vantrel", "Mouse"));
+    auto meter = std::make_shared<FakeHidDevice>("Vantrel", "QXFrequencyMeter");
+    discovery.OnUSBConnect(meter);  // attached: nothing to tell
+    discovery.OnUSBDisсonnect(meter);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "logger 20a0:4173 \"Vantrel\" \"QXLogger\": channel would not open",
+                         "refused 20a0:4173 \"\" \"\": identity test failed",
+                         "refused 20a0:1234 \"Vantrel\" \"Mouse\": identity test failed",
+                         "refused 20a0:4173 \"Vantrel\" \"Mouse\": no instrument has this product "
+                         "string",
+                         "frequency meter 20a0:4173 \"Vantrel\" \"QXFrequencyMeter\": gone",
+                     }));
+}
+
 }  // namespace
 }  // namespace vantrel

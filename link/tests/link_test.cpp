@@ -173,5 +173,33 @@ INSTANTIATE_TEST_SUITE_P(
                                PollResult::Requested, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A failed or thrown transfer is told to the link's log with the instrument's name; a good one
+// and an absent instrument tell nothing.
+TEST(LinkLog, TellsFailedAndThrownTransfers) {
+    Link link;
+    std::vector<std::string> lines;
+    link.setLog([&lines](const std::string& line) { lines.push_back(line); });
+    auto device = std::make_shared<FakeHidDevice>("Vantrel", "QXLogger");
+    const CommandFrame frame{2, 1, 0, 0, 0, 0, 0, 0};
+    CommandFrame answer{};
+    link.WriteFrame(InstrumentKind::Generator, frame);  // absent
+    link.attach(InstrumentKind::Generator, device);
+    link.WriteFrame(InstrumentKind::Generator, frame);
+    link.ReadFrame(InstrumentKind::Generator, answer);
+    EXPECT_TRUE(lines.empty());
+    device->failTransfers = true;
+    link.WriteFrame(InstrumentKind::Generator, frame);
+    link.ReadFrame(InstrumentKind::Generator, answer);
+    device->throwOnTransfer = true;
+    link.WriteFrame(InstrumentKind::Generator, frame);
+    link.ReadFrame(InstrumentKind::Generator, answer);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "generator: send feature report failed (command 2)",
+                         "generator: get feature report failed",
+                         "generator: send feature report threw: transfer failed",
+                         "generator: get feature report threw: transfer failed",
+                     }));
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -270,6 +270,8 @@ TEST(RecordSessionFailure, DirectoryWithoutWritePermission) {
     errno = 0;
     ASSERT_LT(::open("probe", O_WRONLY | O_CREAT | O_EXCL, 0666), 0);
     ASSERT_EQ(errno, EACCES) << "the directory must refuse this process";
+    std::vector<std::string> log;
+    b.session.setLog([&log](const std::string& line) { log.push_back(line); });
 
     b.session.StartStopClick();
     EXPECT_EQ(b.session.state(), State::Failed);
@@ -280,6 +282,8 @@ TEST(RecordSessionFailure, DirectoryWithoutWritePermission) {
     // Not like a stop: the hint says where and why.
     EXPECT_EQ(b.label.hint(), kLayoutHint + "\n" + (dir.path() / "v15092012172546.csv").string() +
                                   "\nФайл не создан: " + std::strerror(EACCES));
+    EXPECT_EQ(log, std::vector<std::string>{(dir.path() / "v15092012172546.csv").string() +
+                                            ": could not be created: " + std::strerror(EACCES)});
 
     unwritable.restore();
     b.nextSecond();

@@ -1,0 +1,37 @@
+// Tells when a hidraw node of an instrument (the instruments' vendor and product IDs) appears
+// but this user may not open it (EACCES or EPERM: most often because the udev rule is not
+// installed), once per node: the node's path and the errno. Nodes of other devices, nodes that
+// open, and nodes that fail for other reasons (gone again) tell nothing. A node once told is
+// told again only after forget() (it was removed) and a new refusal.
+//
+// Runs on the controller's thread; the test opens the node read-write and closes it at once.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include "app/hid/hidapi_device.h"
+
+namespace vantrel::hid {
+
+class AccessWatch {
+  public:
+    using Handler = std::function<void(const std::string& devnode, int error)>;
+
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+
+    // A node has appeared (at the start or plugged in).
+    void nodeAppeared(const HidNodeInfo& info);
+    // The node is gone: forgets that it was told. Does nothing for a node never told.
+    void nodeGone(const std::string& devnode) { m_told.erase(devnode); }
+
+  private:
+    Handler m_handler;
+    std::set<std::string> m_told;
+};
+
+// The errno of opening `devnode` read-write when it is EACCES or EPERM, else 0.
+int AccessRefusal(const std::string& devnode);
+
+}  // namespace vantrel::hid
