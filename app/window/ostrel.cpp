@@ -176,7 +176,8 @@ QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
             }
             add(s.name,
                 std::make_unique<QtChart>(
-                    plot, series, oscilloscope ? CursorBoxLayout::Column : CursorBoxLayout::Row));
+                    plot, series, oscilloscope ? CursorBoxLayout::Column : CursorBoxLayout::Row,
+                    oscilloscope ? kReplotDelayMs : kStripChartReplotDelayMs));
             return plot;
         }
         case ControlKind::Timer:

@@ -3,9 +3,11 @@
 #include <qcustomplot.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "app/window/chart_image.h"
 #include "app/window/qt_controls.h"
+#include "app/window/trace_graph.h"
 
 namespace vantrel::qt {
 
@@ -42,6 +44,8 @@ void setUpCommon(QCustomPlot& plot) {
     plot.setBackground(kBackground);
     plot.setInteractions(QCP::Interactions());
     plot.legend->setVisible(false);
+    // A hidden legend still measures the texts of its items at every replot: it gets none.
+    plot.setAutoAddPlottableToLegend(false);
     plot.setCursor(Qt::CrossCursor);
     plot.setLocale(QLocale());  // tick labels with the user's decimal separator
     // Plain lines draw fastest and match the thin traces of an instrument display.
@@ -60,45 +64,81 @@ int QtChartSeries::count() const {
     return m_count;
 }
 
+namespace {
+
+unsigned layerRedraw(SeriesLayer layer) {
+    return layer == SeriesLayer::Traces ? QtChart::kRedrawTraces : QtChart::kRedrawMarkers;
+}
+
+}  // namespace
+
 void QtChartSeries::clear() {
     m_graph->data()->clear();
     m_count = 0;
-    m_chart.scheduleReplot();
+    // A trace cleared is a new sweep: the whole chart is drawn again.
+    m_chart.scheduleReplot(m_layer == SeriesLayer::Traces ? QtChart::kRedrawAll
+                                                          : layerRedraw(m_layer));
 }
 
 void QtChartSeries::add(double y) {
     const double x = m_count++;
     QCPGraphDataContainer& data = *m_graph->data();
+    if (m_pairs && m_count % 2 == 0 && !data.isEmpty()) {
+        const auto last = data.end() - 1;
+        if (last->key == x - 1 && last->value == y) {
+            return;  // the second of an equal pair: its first draws it, nothing changes
+        }
+    }
     if (data.size() >= 2) {
         const auto last = data.end() - 1;
         if (last->value == y && (last - 1)->value == y) {
             last->key = x;  // the run goes on: its end point moves to the new X
-            m_chart.scheduleReplot();
+            m_chart.scheduleReplot(layerRedraw(m_layer));
             return;
         }
     }
-    m_graph->addData(x, y);
-    m_chart.scheduleReplot();
+    data.add(QCPGraphData(x, y));
+    m_chart.scheduleReplot(layerRedraw(m_layer));
 }
 
 // --- QtChart ---
 
+namespace {
+
+// A buffered layer right below the given one.
+QCPLayer* addBufferedLayerBelow(QCustomPlot& plot, const QString& name, QCPLayer* above) {
+    plot.addLayer(name, above, QCustomPlot::limBelow);
+    QCPLayer* layer = plot.layer(name);
+    layer->setMode(QCPLayer::lmBuffered);
+    return layer;
+}
+
+}  // namespace
+
 QtChart::QtChart(QCustomPlot* plot, const std::vector<SeriesStyle>& series,
-                 CursorBoxLayout cursorBox)
+                 CursorBoxLayout cursorBox, int replotDelayMs)
     : m_plot(plot),
+      m_traces(nullptr),
+      m_markers(nullptr),
       m_imageMenu(new ChartImageMenu(plot)),
       m_overlay(new ChartOverlay(plot, m_imageMenu->menu(), cursorBox)) {
+    // Below the overlay's layer, which was made first.
+    m_markers =
+        addBufferedLayerBelow(*m_plot, QString::fromLatin1(kMarkersLayer), m_overlay->layer());
+    m_traces =
+        addBufferedLayerBelow(*m_plot, QString::fromLatin1(kTracesLayer), m_overlay->layer());
     for (const SeriesStyle& s : series) {
-        QCPGraph* graph = m_plot->addGraph();
+        auto* graph = new TraceGraph(m_plot->xAxis, m_plot->yAxis);  // the plot owns it
         graph->setName(s.name);
         graph->setPen(QPen(s.color, s.width));
         graph->setLineStyle(QCPGraph::lsLine);
         graph->setScatterStyle(QCPScatterStyle::ssNone);
-        m_series.push_back(std::make_unique<QtChartSeries>(*this, graph));
+        graph->setLayer(s.layer == SeriesLayer::Traces ? m_traces : m_markers);
+        m_series.push_back(std::make_unique<QtChartSeries>(*this, graph, s));
     }
     m_replot.setSingleShot(true);
-    m_replot.setInterval(kReplotDelayMs);
-    QObject::connect(&m_replot, &QTimer::timeout, m_plot, [this] { m_plot->replot(); });
+    m_replot.setInterval(replotDelayMs);
+    QObject::connect(&m_replot, &QTimer::timeout, m_plot, [this] { replot(); });
     QObject::connect(m_plot, &QCustomPlot::mouseDoubleClick, m_plot,
                      [this] { raise(m_onDblClick); });
 }
@@ -110,9 +150,28 @@ QtChartSeries& QtChart::series(int index) {
     return *m_series[static_cast<std::size_t>(index)];
 }
 
-void QtChart::scheduleReplot() {
+void QtChart::scheduleReplot(unsigned what) {
+    m_pending |= what;
     if (!m_replot.isActive()) {
         m_replot.start();
+    }
+}
+
+void QtChart::replot() {
+    const unsigned what = std::exchange(m_pending, 0u);
+    if ((what & kRedrawAll) != 0) {
+        m_lastRedraw = kRedrawAll;
+        m_plot->replot();
+        return;
+    }
+    m_lastRedraw = what;
+    // A layer replot needs the chart drawn once as it stands (QCustomPlot replots the whole
+    // chart in its place until then); the widget repaints once for both layers.
+    if ((what & kRedrawMarkers) != 0) {
+        m_markers->replot();
+    }
+    if ((what & kRedrawTraces) != 0) {
+        m_traces->replot();
     }
 }
 
@@ -148,10 +207,10 @@ void setUpAnalyser(QCustomPlot& plot) {
 
 std::vector<SeriesStyle> oscilloscopeSeries() {
     return {
-        {"Series2", QColor(0, 255, 0), 2},    // input 2, lime
-        {"Series1", QColor(255, 0, 0), 2},    // input 1, red
-        {"Series3", QColor(0, 0, 255), 1},    // input 1 level marker, blue
-        {"Series4", QColor(255, 255, 0), 1},  // input 2 level marker, yellow
+        {"Series2", QColor(0, 255, 0), 2, SeriesLayer::Traces, true},      // input 2, lime
+        {"Series1", QColor(255, 0, 0), 2, SeriesLayer::Traces, true},      // input 1, red
+        {"Series3", QColor(0, 0, 255), 1, SeriesLayer::Markers, false},    // input 1 level, blue
+        {"Series4", QColor(255, 255, 0), 1, SeriesLayer::Markers, false},  // input 2 level, yellow
     };
 }
 

@@ -4,8 +4,15 @@
 //
 // The program never asks a chart to repaint. Every change of a series arms one single-shot timer
 // (if it is not armed yet) and that timer's replot draws all the changes made meanwhile, so a
-// change shows by itself at most kReplotDelayMs after it was made, and a burst of changes, or a
-// logger polled every 10 ms, costs one replot per kReplotDelayMs instead of one per change.
+// change shows by itself at most the chart's replot delay after it was made, and a burst of
+// changes, or a logger polled every 10 ms, costs one replot per delay instead of one per change.
+//
+// A replot redraws only what changed. The series draw on two buffered layers of their own above
+// the axes, "markers" and "traces" (in that order, so a trace crosses a marker), and points added
+// to a series redraw its layer alone: the axes, tick labels, grid, background and layout keep
+// the picture they were drawn with, and the widget puts the layers' pictures together. Clearing
+// a trace (a sweep restart, a double click) replots the whole chart, as do a resize and a saved
+// picture (QCustomPlot's own). The overlay's layer (chart_overlay.h) stays above both.
 #pragma once
 
 #include <QColor>
@@ -18,6 +25,7 @@
 #include "controls/controls.h"
 
 class QCPGraph;
+class QCPLayer;
 class QCustomPlot;
 
 namespace vantrel::qt {
@@ -25,17 +33,41 @@ namespace vantrel::qt {
 class ChartImageMenu;
 
 inline constexpr int kReplotDelayMs = 40;
+// The meter's strip chart moves at most 100 points a second across 100 points of width; it is
+// redrawn at a slower pace than the oscilloscope, still well within what the eye follows.
+inline constexpr int kStripChartReplotDelayMs = 100;
+
+// The chart's buffered layers of series, by name.
+inline constexpr char kTracesLayer[] = "traces";
+inline constexpr char kMarkersLayer[] = "markers";
 
 class QtChart;
+
+// Where a series is drawn: on the layer of the traces, redrawn as points arrive, or on that of
+// the level markers, redrawn when a level changes.
+enum class SeriesLayer { Traces, Markers };
+
+// A line series to create: its name, colour, pen width in pixels and layer. pairs: its points
+// come two an answer (X even, then odd), and a pair of equal values draws as one point, at the
+// X of its first: a step two points wide is less than a pixel wide on the chart.
+struct SeriesStyle {
+    QString name;
+    QColor color;
+    int width = 1;
+    SeriesLayer layer = SeriesLayer::Traces;
+    bool pairs = false;
+};
 
 // One line series: a QCPGraph whose points have X = 0, 1, 2, ... in the order they were added.
 //
 // A run of points of the same value is a horizontal line: the graph keeps only the run's first
-// and last point, which draws the same line (a level marker's 1000 points are two). count() is
-// the number of points added, as the program sees the series.
+// and last point, which draw the same line (a level marker's 1000 points are two). A series of
+// pairs also keeps one point of an equal pair (SeriesStyle). count() is the number of points
+// added, as the program sees the series.
 class QtChartSeries : public ChartSeries {
   public:
-    QtChartSeries(QtChart& chart, QCPGraph* graph) : m_chart(chart), m_graph(graph) {}
+    QtChartSeries(QtChart& chart, QCPGraph* graph, const SeriesStyle& style)
+        : m_chart(chart), m_graph(graph), m_layer(style.layer), m_pairs(style.pairs) {}
     int count() const override;
     void clear() override;
     void add(double y) override;
@@ -44,22 +76,22 @@ class QtChartSeries : public ChartSeries {
   private:
     QtChart& m_chart;
     QCPGraph* m_graph;
+    SeriesLayer m_layer;
+    bool m_pairs;
     int m_count = 0;
-};
-
-// A line series to create: its name, colour and pen width in pixels.
-struct SeriesStyle {
-    QString name;
-    QColor color;
-    int width = 1;
 };
 
 class QtChart : public Chart {
   public:
-    // Creates the series on the plot in index order, the plot's context menu and what is drawn
-    // over the series (chart_overlay.h); the plot (owned by the window) keeps them.
+    // What a replot draws: a layer of series alone, or the whole chart.
+    enum Redraw : unsigned { kRedrawTraces = 1, kRedrawMarkers = 2, kRedrawAll = 4 };
+
+    // Creates the series on the plot in index order with their layers, the plot's context menu
+    // and what is drawn over the series (chart_overlay.h); the plot (owned by the window) keeps
+    // them.
     QtChart(QCustomPlot* plot, const std::vector<SeriesStyle>& series,
-            CursorBoxLayout cursorBox = CursorBoxLayout::Column);
+            CursorBoxLayout cursorBox = CursorBoxLayout::Column,
+            int replotDelayMs = kReplotDelayMs);
     int seriesCount() const override { return static_cast<int>(m_series.size()); }
     QtChartSeries& series(int index) override;
     void onDblClick(Handler h) override { m_onDblClick = std::move(h); }
@@ -81,24 +113,36 @@ class QtChart : public Chart {
     ChartOverlay* overlay() const { return m_overlay; }
     // True while a replot is armed and not yet drawn.
     bool replotPending() const { return m_replot.isActive(); }
-    // Arms the replot that will draw the changes made until it fires.
-    void scheduleReplot();
+    // The single-shot timer of the replot: its timeout draws (its first receiver), so a receiver
+    // connected later sees the chart drawn.
+    QTimer& replotTimer() { return m_replot; }
+    // What the last replot drew: kRedrawAll, or the bits of the layers; 0 before the first.
+    unsigned lastRedraw() const { return m_lastRedraw; }
+    // Arms the replot that will draw the changes made until it fires; what: Redraw bits.
+    void scheduleReplot(unsigned what);
 
   private:
+    void replot();
+
     QCustomPlot* m_plot;
+    QCPLayer* m_traces;
+    QCPLayer* m_markers;
     std::vector<std::unique_ptr<QtChartSeries>> m_series;
     QTimer m_replot;
+    unsigned m_pending = 0;
+    unsigned m_lastRedraw = 0;
     Handler m_onDblClick;
     ChartImageMenu* m_imageMenu;
     ChartOverlay* m_overlay;
 };
 
 // The fixed settings of the two charts of the main window: background, axes, cursor, no zoom,
-// pan or legend. The series are made by QtChart.
+// pan or legend (and no legend items). The series are made by QtChart.
 void setUpOscilloscope(QCustomPlot& plot);
 void setUpAnalyser(QCustomPlot& plot);
 // The series of the oscilloscope in index order: Series2 (input 2), Series1 (input 1), Series3
-// (input 1 level marker), Series4 (input 2 level marker); and of the analyser: Series5.
+// (input 1 level marker), Series4 (input 2 level marker); and of the analyser: Series5. The two
+// traces take their points in pairs (samples A and B of an answer).
 std::vector<SeriesStyle> oscilloscopeSeries();
 std::vector<SeriesStyle> analyserSeries();
 

@@ -265,7 +265,8 @@ class ChartImageTest : public QObject {
     // the replot of a change goes on while the menu is open.
     void menuLeavesTheThrottledReplotAlone() {
         ChartFixture f(true);
-        QSignalSpy replots(f.plot.get(), &QCustomPlot::afterReplot);
+        QSignalSpy replots(&f.chart->replotTimer(), &QTimer::timeout);
+        QSignalSpy whole(f.plot.get(), &QCustomPlot::afterReplot);
         QMenu* menu = f.chart->imageMenu()->menu();
         requestContextMenu(f.plot.get());
         QVERIFY(menu->isVisible());
@@ -278,7 +279,7 @@ class ChartImageTest : public QObject {
         QCOMPARE(replots.count(), 1);
         QVERIFY(menu->isVisible());
 
-        f.chart->series(1).add(3.0);
+        f.chart->series(1).add(4.0);  // not 3.0: the second of an equal pair draws nothing new
         QVERIFY(f.chart->replotPending());
         QTemporaryDir dir;
         ScriptedDialogs d;
@@ -295,6 +296,7 @@ class ChartImageTest : public QObject {
         QVERIFY(!f.chart->replotPending());
         QCoreApplication::processEvents();
         QCOMPARE(replots.count(), 2);
+        QCOMPARE(whole.count(), 0);  // points added redraw the traces alone; saving redraws none
     }
 
     void windowChartOffersTheSaveAndStillClearsOnDoubleClick_data() {

@@ -99,9 +99,16 @@ class ChartOverlayTest : public QObject {
             QVERIFY(f.oscChart->series(i).graph()->layer() != layer);
         }
         // The stock layers hold nothing buffered of their own: one buffer below, one for the
-        // readout, as the stock plot had (its own buffered "overlay" layer).
+        // readout, as the stock plot had (its own buffered "overlay" layer); the series' two
+        // layers (qt_chart.h) have theirs, below the readout.
         int buffered = 0;
         for (int i = 0; i < f.osc->layerCount(); ++i) {
+            const QString name = f.osc->layer(i)->name();
+            if (name == QLatin1String(kTracesLayer) || name == QLatin1String(kMarkersLayer)) {
+                QCOMPARE(f.osc->layer(i)->mode(), QCPLayer::lmBuffered);
+                QVERIFY(i < layer->index());
+                continue;
+            }
             buffered += f.osc->layer(i)->mode() == QCPLayer::lmBuffered ? 1 : 0;
         }
         QCOMPARE(buffered, 1);

@@ -1,8 +1,10 @@
 // The chart adapter on QCustomPlot: the fixed settings of the window's two charts, the series
-// operations, the double click, and the coalescing of replots (counted with afterReplot).
+// operations, the double click, the coalescing of replots (counted at the replot timer) and what
+// a replot draws.
 #include <qcustomplot.h>
 
 #include <QtTest>
+#include <cmath>
 
 #include "app/window/qt_chart.h"
 #include "chart_fixture.h"
@@ -138,13 +140,13 @@ class ChartTest : public QObject {
         QCOMPARE(data->at(1)->key, 999.0);
         QCOMPARE(data->at(1)->value, 5.0);
 
-        // A trace: 1, 1 (a step two points wide), 2, 2, 2, 3.
-        vantrel::ChartSeries& trace = f.chart->series(0);
+        // A series without pairs: 1, 1 (a step two points wide), 2, 2, 2, 3.
+        vantrel::ChartSeries& trace = f.chart->series(3);
         for (double y : {1.0, 1.0, 2.0, 2.0, 2.0, 3.0}) {
             trace.add(y);
         }
         QCOMPARE(trace.count(), 6);
-        const auto t = f.chart->series(0).graph()->data();
+        const auto t = f.chart->series(3).graph()->data();
         const std::vector<std::pair<double, double>> expected{
             {0, 1.0}, {1, 1.0}, {2, 2.0}, {4, 2.0}, {5, 3.0}};
         QCOMPARE(t->size(), static_cast<int>(expected.size()));
@@ -158,6 +160,143 @@ class ChartTest : public QObject {
         QCOMPARE(data->at(0)->key, 0.0);
     }
 
+    // A trace takes its points two an answer: the second of an equal pair adds no point (its
+    // first draws it), and a run of equal values is still held as its ends. count() and the X of
+    // every point go on as if each point were kept.
+    void equalPairOfATraceKeepsOnePoint_data() {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<QList<QPointF>>("points");
+        QTest::newRow("equal pairs") << QList<double>{1, 1, 2, 2} << QList<QPointF>{{0, 1}, {2, 2}};
+        QTest::newRow("unequal pair") << QList<double>{1, 2} << QList<QPointF>{{0, 1}, {1, 2}};
+        QTest::newRow("unequal, then equal")
+            << QList<double>{1, 2, 2, 2} << QList<QPointF>{{0, 1}, {1, 2}, {2, 2}};
+        QTest::newRow("flat run of pairs")
+            << QList<double>{3, 3, 3, 3, 3, 3} << QList<QPointF>{{0, 3}, {4, 3}};
+        QTest::newRow("equal across answers only")
+            << QList<double>{1, 1, 1, 2} << QList<QPointF>{{0, 1}, {2, 1}, {3, 2}};
+        QTest::newRow("odd count ends on a first")
+            << QList<double>{4, 4, 5} << QList<QPointF>{{0, 4}, {2, 5}};
+    }
+    void equalPairOfATraceKeepsOnePoint() {
+        QFETCH(QList<double>, values);
+        QFETCH(QList<QPointF>, points);
+        ChartFixture f(true);
+        for (int trace : {0, 1}) {
+            vantrel::ChartSeries& s = f.chart->series(trace);
+            for (double v : values) {
+                s.add(v);
+            }
+            QCOMPARE(s.count(), values.size());
+            const auto data = f.chart->series(trace).graph()->data();
+            QList<QPointF> held;
+            for (auto it = data->constBegin(); it != data->constEnd(); ++it) {
+                held.append(QPointF(it->key, it->value));
+            }
+            QCOMPARE(held, points);
+        }
+    }
+
+    // What a replot draws: added points redraw their layer alone, a trace cleared (a new sweep)
+    // the whole chart; changes of both layers before a replot redraw both, in one replot.
+    void replotDrawsWhatChanged_data() {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<unsigned>("redraw");
+        QTest::addColumn<int>("wholeReplots");
+        QTest::newRow("trace point") << 0 << unsigned{QtChart::kRedrawTraces} << 0;
+        QTest::newRow("marker drawn") << 1 << unsigned{QtChart::kRedrawMarkers} << 0;
+        QTest::newRow("trace point and marker")
+            << 2 << unsigned{QtChart::kRedrawTraces | QtChart::kRedrawMarkers} << 0;
+        QTest::newRow("sweep restart") << 3 << unsigned{QtChart::kRedrawAll} << 1;
+    }
+    void replotDrawsWhatChanged() {
+        QFETCH(int, change);
+        QFETCH(unsigned, redraw);
+        QFETCH(int, wholeReplots);
+        ChartFixture f(true);
+        f.chart->series(0).add(2.0);
+        QSignalSpy replots(&f.chart->replotTimer(), &QTimer::timeout);
+        QVERIFY(replots.wait(5000));  // the point above, drawn
+        QSignalSpy whole(f.plot.get(), &QCustomPlot::afterReplot);
+        if (change == 0 || change == 2) {
+            f.chart->series(1).add(3.0);
+        }
+        if (change == 1 || change == 2) {
+            f.chart->series(2).clear();
+            f.chart->series(2).add(4.0);
+        }
+        if (change == 3) {
+            f.chart->series(0).clear();
+            f.chart->series(0).add(1.0);
+        }
+        QVERIFY(replots.wait(5000));
+        QCOMPARE(replots.count(), 2);
+        QCOMPARE(f.chart->lastRedraw(), redraw);
+        QCOMPARE(whole.count(), wholeReplots);
+    }
+
+    // The second of an equal pair changes nothing drawn and arms no replot.
+    void secondOfAnEqualPairArmsNoReplot() {
+        ChartFixture f(true);
+        f.chart->series(0).add(2.0);
+        QSignalSpy replots(&f.chart->replotTimer(), &QTimer::timeout);
+        QVERIFY(replots.wait(5000));
+        f.chart->series(0).add(2.0);
+        QVERIFY(!f.chart->replotPending());
+        f.chart->series(0).add(2.5);
+        QVERIFY(f.chart->replotPending());
+    }
+
+    // A layer replotted alone shows what a whole replot of the same points shows.
+    void layerReplotShowsWhatAWholeReplotShows() {
+        ChartFixture f(true);
+        QSignalSpy replots(&f.chart->replotTimer(), &QTimer::timeout);
+        f.chart->series(2).add(5.0);
+        QVERIFY(replots.wait(5000));
+        for (int i = 0; i < 300; ++i) {
+            f.chart->series(0).add(2.0 + std::sin(i * 0.05));
+            f.chart->series(1).add(4.0 + (i / 40 % 2));
+        }
+        QVERIFY(replots.wait(5000));
+        QCOMPARE(f.chart->lastRedraw(), unsigned{QtChart::kRedrawTraces});
+        const QImage layered = f.plot->grab().toImage();
+        f.plot->replot();
+        const QImage whole = f.plot->grab().toImage();
+        QCOMPARE(layered, whole);
+        // The traces are there: a red and a lime pixel at least.
+        int red = 0, lime = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x) {
+                const QColor c = whole.pixelColor(x, y);
+                red += c == QColor(255, 0, 0);
+                lime += c == QColor(0, 255, 0);
+            }
+        }
+        QVERIFY(red > 300);
+        QVERIFY(lime > 300);
+    }
+
+    // The series draw on their buffered layers above the axes, the traces over the markers, and
+    // the legend holds no item to measure.
+    void seriesDrawOnLayersOfTheirOwn() {
+        ChartFixture f(true);
+        QCPLayer* traces = f.plot->layer(QString::fromLatin1(kTracesLayer));
+        QCPLayer* markers = f.plot->layer(QString::fromLatin1(kMarkersLayer));
+        QVERIFY(traces && markers);
+        QCOMPARE(traces->mode(), QCPLayer::lmBuffered);
+        QCOMPARE(markers->mode(), QCPLayer::lmBuffered);
+        QVERIFY(markers->index() > f.plot->layer(QStringLiteral("axes"))->index());
+        QVERIFY(traces->index() > markers->index());
+        QCOMPARE(f.chart->series(0).graph()->layer(), traces);
+        QCOMPARE(f.chart->series(1).graph()->layer(), traces);
+        QCOMPARE(f.chart->series(2).graph()->layer(), markers);
+        QCOMPARE(f.chart->series(3).graph()->layer(), markers);
+        QCOMPARE(f.plot->legend->itemCount(), 0);
+        ChartFixture strip(false);
+        QCOMPARE(strip.chart->series(0).graph()->layer(),
+                 strip.plot->layer(QString::fromLatin1(kTracesLayer)));
+        QCOMPARE(strip.plot->legend->itemCount(), 0);
+    }
+
     void seriesOutsideTheChartIsRefused() {
         ChartFixture f(false);
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, f.chart->series(1));
@@ -168,9 +307,9 @@ class ChartTest : public QObject {
     // comes by itself, and shows every change of the burst.
     void burstOfChangesCostsOneReplot() {
         ChartFixture f(true);
-        QSignalSpy replots(f.plot.get(), &QCustomPlot::afterReplot);
+        QSignalSpy replots(&f.chart->replotTimer(), &QTimer::timeout);
         int pointsAtReplot = -1;
-        QObject::connect(f.plot.get(), &QCustomPlot::afterReplot,
+        QObject::connect(&f.chart->replotTimer(), &QTimer::timeout,
                          [&] { pointsAtReplot = f.chart->series(2).count(); });
         vantrel::ChartSeries& marker = f.chart->series(2);
         marker.clear();
