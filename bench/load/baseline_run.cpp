@@ -1,48 +1,59 @@
 #include "bench/load/baseline_run.h"
 
-#include <qcustomplot.h>
-
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
-#include <numbers>
 
-#include "app/window/qt_chart.h"
-#include "app/window/qt_controls.h"
-#include "bench/load/baseline_chart.h"
 #include "bench/load/cpu_spans.h"
+#include "bench/load/load_signals.h"
+#include "bench/load/plain_chart.h"
+#include "sim/noise.h"
+#include "sim/sim_clock.h"
+#include "sim/sim_logger.h"
 
 namespace vantrel::load {
 
+namespace {
+
+constexpr std::uint64_t kSeed = 1;
+
+// A signal as a 10-bit converter of the logger's full scale reads it, with uniform noise of the
+// signal's own amplitude.
+double reading(const sim::Waveform& w, std::uint64_t stream, std::int64_t ms) {
+    constexpr double kStep = sim::SimLogger::kFullScaleVolts / 1024;
+    const double volts = sim::valueAt(w, static_cast<double>(ms) / 1000.0) +
+                         w.noise * sim::noiseAt(kSeed, stream, ms);
+    return std::clamp(std::round(volts / kStep), 0.0, 1023.0) * kStep;
+}
+
+}  // namespace
+
 int runBaseline(const RunSettings& settings, int periodMs) {
-    BaselineChartWindow baseline;
-    QCustomPlot* plot = baseline.plot;
-    qt::QtChart& chart = baseline.chart;
+    PlainChartWindow chart;
+    const sim::Waveform input1 = loadSignal(1), input2 = loadSignal(2);
+    sim::SteadyClock clock;
 
     std::uint64_t ticks = 0, replots = 0;
-    QObject::connect(plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
-    qt::QtTimer timer(QStringLiteral("BaselineTimer"), periodMs, true);
-    timer.onTimer([&chart, &ticks] {
-        // Signals of the logger's range, each series its own: a sine, a square and two slow
-        // ramps.
-        const double t = static_cast<double>(ticks) * 0.01;
-        const double values[kBaselineSeries] = {
-            3.0 + 2.0 * std::sin(2.0 * std::numbers::pi * 0.5 * t),
-            std::fmod(t, 5.0) < 2.5 ? 3.0 : 1.0,
-            std::fmod(t, 7.0),
-            7.0 - std::fmod(t, 7.0),
-        };
-        for (int i = 0; i < kBaselineSeries; ++i) {
-            ChartSeries& series = chart.series(i);
-            if (series.count() >= kBaselineSweepPoints) {
-                series.clear();
-            }
-            series.add(values[i]);
-        }
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(periodMs);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const std::int64_t ms = clock.milliseconds();
+        chart.addAnswer(reading(input1, 1, ms), reading(input2, 2, ms));
         ++ticks;
+    });
+    QTimer replot;
+    replot.setInterval(kPlainReplotMs);
+    QObject::connect(&replot, &QTimer::timeout, [&] {
+        chart.plot().replot();
+        ++replots;
     });
 
     CpuSpans spans;
-    spans.addTimer(timer.timer());
-    spans.addReplot(*plot);
+    spans.addTimer(tick);
+    spans.addTimer(replot);
+    tick.start();
+    replot.start();
     const RunFigures figures = measureRun(settings, [&] {
         const std::vector<std::uint64_t> ns = spans.nanoseconds();
         return std::vector<std::uint64_t>{ticks, replots, ns[0], ns[1]};

@@ -1,6 +1,5 @@
 #include "bench/load/cpu_spans.h"
 
-#include <qcustomplot.h>
 #include <time.h>
 
 #include <QEvent>
@@ -30,14 +29,6 @@ int CpuSpans::addTimer(QTimer& timer) {
     m_timers.push_back(&timer);
     timer.installEventFilter(this);
     QObject::connect(&timer, &QTimer::timeout, this, [this, kind] { end(kind); });
-    return kind;
-}
-
-int CpuSpans::addReplot(QCustomPlot& plot) {
-    const int kind = add();
-    m_timers.push_back(nullptr);
-    QObject::connect(&plot, &QCustomPlot::beforeReplot, this, [this, kind] { begin(kind); });
-    QObject::connect(&plot, &QCustomPlot::afterReplot, this, [this, kind] { end(kind); });
     return kind;
 }
 

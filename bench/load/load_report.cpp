@@ -25,15 +25,22 @@ namespace {
 
 constexpr double kSetRate = 1000.0 / kPollingPeriodMs;  // ticks per second of each timer
 constexpr double kRateTarget = 0.99;                    // of the set rate, at least
-constexpr double kCpuTarget = 1.3;                      // times the baseline's, at most
+constexpr double kCpuTarget = 1.0;                      // times the baseline's, at most
 constexpr double kMemoryTarget = 1.3;
 constexpr std::int64_t kSoakGrowthLimitKb = 1024;
 
 using Words = std::map<std::string, std::string>;
 
-// Runs this program again with the arguments and returns the words of its figures line, or
-// nothing when it failed or printed none. Its standard error passes through.
-std::optional<Words> runChild(const std::string& self, const std::vector<std::string>& args) {
+// A run of this program as a child process whose standard output comes through a pipe.
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+    std::string mode;  // its first argument
+};
+
+// Starts this program again with the arguments; nothing when it cannot be started. Its standard
+// error passes through.
+std::optional<Child> startChild(const std::string& self, const std::vector<std::string>& args) {
     int out[2];
     if (::pipe(out) != 0) {
         return std::nullopt;
@@ -60,21 +67,27 @@ std::optional<Words> runChild(const std::string& self, const std::vector<std::st
         std::fprintf(stderr, "vantrel-load: cannot run %s\n", self.c_str());
         return std::nullopt;
     }
+    return Child{pid, out[0], args[0]};
+}
+
+// Reads the child's output to its end, waits for it and returns the words of its figures line,
+// or nothing when it failed or printed none.
+std::optional<Words> finishChild(const Child& child) {
     std::string output;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+    for (ssize_t n; (n = ::read(child.out, buffer, sizeof buffer)) != 0;) {
         if (n > 0) {
             output.append(buffer, static_cast<std::size_t>(n));
         } else if (errno != EINTR) {
             break;
         }
     }
-    ::close(out[0]);
+    ::close(child.out);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "vantrel-load: the %s run failed (status %d)\n", args[0].c_str(),
+        std::fprintf(stderr, "vantrel-load: the %s run failed (status %d)\n", child.mode.c_str(),
                      status);
         return std::nullopt;
     }
@@ -93,8 +106,13 @@ std::optional<Words> runChild(const std::string& self, const std::vector<std::st
         }
         return words;
     }
-    std::fprintf(stderr, "vantrel-load: the %s run printed no figures\n", args[0].c_str());
+    std::fprintf(stderr, "vantrel-load: the %s run printed no figures\n", child.mode.c_str());
     return std::nullopt;
+}
+
+std::optional<Words> runChild(const std::string& self, const std::vector<std::string>& args) {
+    const std::optional<Child> child = startChild(self, args);
+    return child ? finishChild(*child) : std::nullopt;
 }
 
 double number(const Words& w, const std::string& key) {
@@ -227,16 +245,20 @@ struct Ratios {
     double rate, cpu, memory;
 };
 
-// One round: the baseline, then the window. Prints the figures of both; nothing when a run
-// failed.
+// One round: the baseline and the window at the same time, so that both see the same load of
+// the machine. Prints the figures of both; nothing when a run failed.
 std::optional<Ratios> loadRound(const std::string& self, const RunSettings& settings,
                                 bool keepFiles) {
-    const std::optional<Words> base = runChild(self, childArgs("--baseline", settings, false));
-    if (!base) {
+    const std::optional<Child> baseChild =
+        startChild(self, childArgs("--baseline", settings, false));
+    if (!baseChild) {
         return std::nullopt;
     }
-    const std::optional<Words> win = runChild(self, childArgs("--window", settings, keepFiles));
-    if (!win) {
+    const std::optional<Child> winChild =
+        startChild(self, childArgs("--window", settings, keepFiles));
+    const std::optional<Words> base = finishChild(*baseChild);
+    const std::optional<Words> win = winChild ? finishChild(*winChild) : std::nullopt;
+    if (!base || !win) {
         return std::nullopt;
     }
     const Shown b = shown(*base, "ticks");
@@ -246,7 +268,7 @@ std::optional<Ratios> loadRound(const std::string& self, const RunSettings& sett
     std::printf("%-34s %-16s %-14s %-10s %s\n", "", "ticks/s", "cpu per tick", "cpu load",
                 "peak memory (heap in use)");
     std::printf("%-34s %-16.1f %7.4f ms     %5.2f %%    %.1f MB (%.1f MB)\n",
-                "baseline (one chart, four series)", b.rate, b.cpuPerTickMs, b.cpuLoad, b.peakMb,
+                "baseline (one plain chart)", b.rate, b.cpuPerTickMs, b.cpuLoad, b.peakMb,
                 number(*base, "heap_kb") / 1024.0);
     char rates[64];
     std::snprintf(rates, sizeof rates, "%.1f, %.1f", w.rate, meterRate);

@@ -1,12 +1,12 @@
 // vantrel-load: the whole program under load against a bare baseline, and its soak run.
 //
 //   vantrel-load [--seconds N] [--warmup N] [--rounds R] [--keep]
-//       The load run: a bare baseline (one chart fed every 10 ms), then the real window on the
-//       simulated bench, polling the logger and the meter every 10 ms and recording both, each
-//       for N seconds (default 20, the first 1 warm-up) in a child process of its own; R rounds
-//       of both (default 1), judged on the median ratios. Prints both runs' figures; the last
-//       line gives the ratios. Exit 0 when every target is met, 1 when one is missed, 2 when a
-//       run failed.
+//       The load run: a plain baseline (one stock chart fed every 10 ms) and, at the same time,
+//       the real window on the simulated bench, polling the logger and the meter every 10 ms and
+//       recording both, each for N seconds (default 20, the first 1 warm-up) in a child process
+//       of its own; R rounds of both (default 8), judged on the median ratios. Prints both runs'
+//       figures; the last line gives the ratios. Exit 0 when every target is met, 1 when one is
+//       missed, 2 when a run failed.
 //   vantrel-load --soak [--seconds N] [--warmup N] [--keep]
 //       The window alone for N seconds (default 600, the first 30 warm-up): resident memory
 //       must not grow by more than 1 MB after the warm-up, and each record file must hold one
@@ -41,7 +41,7 @@ struct Options {
     Mode mode = Mode::Load;
     RunSettings settings;
     bool secondsGiven = false, warmupGiven = false;
-    int rounds = 1;
+    int rounds = 8;
     bool keep = false;
 };
 

@@ -2,7 +2,7 @@
 # missed) and end with its ratio line. The targets themselves are not checked here: two seconds
 # of timing on a shared CI machine say nothing about them. Run as
 #   cmake -DLOAD=<path of vantrel-load> -P smoke_test.cmake
-execute_process(COMMAND ${LOAD} --seconds 2 --warmup 1
+execute_process(COMMAND ${LOAD} --seconds 2 --warmup 1 --rounds 1
     RESULT_VARIABLE result
     OUTPUT_VARIABLE output)
 message("${output}")

@@ -1,9 +1,10 @@
 // What one polling period of the window costs, piece by piece, to explain the load run's
 // figures: the logger tick and the meter tick on the real window (Qt adapters included, with and
 // without recording), the painting of the widgets a pair of ticks changes, and one replot of
-// each chart (the oscilloscope and the strip chart inside the window, and the baseline's chart
-// of vantrel-load) at the point counts they hold. A replot is what the charts' coalescing timer
-// runs, about 20 times a second each under 10 ms polling.
+// each chart (the oscilloscope and the strip chart inside the window, and the plain baseline's
+// chart of vantrel-load) at the point counts they hold, the oscilloscope's traces layer replotted
+// alone, and the ways of drawing a two-pixel trace. A replot is what the charts' coalescing timer
+// runs, 25 times a second at most for the oscilloscope under 10 ms polling.
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
 #include <stdlib.h>
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -19,9 +21,9 @@
 
 #include "app/window/ostrel.h"
 #include "app/window/qt_chart.h"
+#include "app/window/trace_graph.h"
 #include "app/window/vantrel_application.h"
-#include "bench/load/baseline_chart.h"
-#include "bench/load/baseline_run.h"
+#include "bench/load/plain_chart.h"
 #include "logger/logger_oscilloscope.h"
 #include "program/program.h"
 #include "sim/sim_bench.h"
@@ -135,36 +137,113 @@ void BM_WindowTicksAndPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowTicksAndPaint);
 
-// A trace value: a sine of the logger's range, smooth or with the noise of a logger input
-// (0.01 V) taken at its 10-bit resolution.
-double traceValue(int i, int series, bool noisy) {
-    const double v = 3.0 + 2.0 * std::sin(i * 0.015 + series);
-    if (!noisy) {
+// The points fed to a trace: a smooth sine of the logger's range (0), the same with the noise of
+// a logger input (0.01 V) taken at its 10-bit resolution, a new value each point (1), or one
+// value for both points of an answer, as the plain modes give (2).
+enum TraceKind { kSmooth = 0, kNoisy = 1, kNoisyAnswers = 2 };
+
+double traceValue(int i, int series, int kind) {
+    const int at = kind == kNoisyAnswers ? i / 2 : i;
+    const double v = 3.0 + 2.0 * std::sin(at * 0.015 + series);
+    if (kind == kSmooth) {
         return v;
     }
     constexpr double kStep = 7.5315 / 1023;
-    const double noise = 0.01 * (((i * 7919 + series * 104729) % 201) / 100.0 - 1.0);
+    const double noise = 0.01 * (((at * 7919 + series * 104729) % 201) / 100.0 - 1.0);
     return std::round((v + noise) / kStep) * kStep;
 }
 
+const char* kindLabel(int kind) {
+    return kind == kSmooth ? "smooth" : kind == kNoisy ? "noisy" : "noisy answers";
+}
+
 // The oscilloscope inside the window: both level markers (1000 points each, drawn at start) and
-// both traces with the given number of points each, smooth (0) or noisy (1).
-void BM_ReplotOscilloscope(benchmark::State& state) {
-    WindowRig rig(false);
-    Chart& osc = *rig.window->controls().QXLogger_OSC;
+// both traces with the given number of points each (args: points, TraceKind).
+WindowRig& oscilloscopeRig(benchmark::State& state, std::unique_ptr<WindowRig>& rig) {
+    rig = std::make_unique<WindowRig>(false);
+    Chart& osc = *rig->window->controls().QXLogger_OSC;
     const auto points = static_cast<int>(state.range(0));
     for (int trace : {kTraceInput1, kTraceInput2}) {
         osc.series(trace).clear();
         for (int i = 0; i < points; ++i) {
-            osc.series(trace).add(traceValue(i, trace, state.range(1) != 0));
+            osc.series(trace).add(traceValue(i, trace, static_cast<int>(state.range(1))));
         }
     }
-    QCustomPlot* plot = rig.plot("QXLogger_OSC");
+    rig->plot("QXLogger_OSC")->replot();
+    state.SetLabel(kindLabel(static_cast<int>(state.range(1))));
+    return *rig;
+}
+
+// One whole replot of the oscilloscope: axes, tick labels, grid, markers and traces.
+void BM_ReplotOscilloscope(benchmark::State& state) {
+    std::unique_ptr<WindowRig> rig;
+    QCustomPlot* plot = oscilloscopeRig(state, rig).plot("QXLogger_OSC");
     for (auto _ : state) {
         plot->replot();
     }
 }
-BENCHMARK(BM_ReplotOscilloscope)->ArgsProduct({{0, 500, 1000}, {0, 1}});
+BENCHMARK(BM_ReplotOscilloscope)->ArgsProduct({{0, 500, 1000}, {kSmooth, kNoisy, kNoisyAnswers}});
+
+// One replot of the oscilloscope's traces layer alone: what the chart draws when only points
+// were added.
+void BM_ReplotOscilloscopeTraces(benchmark::State& state) {
+    std::unique_ptr<WindowRig> rig;
+    QCustomPlot* plot = oscilloscopeRig(state, rig).plot("QXLogger_OSC");
+    QCPLayer* traces = plot->layer(QString::fromLatin1(qt::kTracesLayer));
+    for (auto _ : state) {
+        traces->replot();
+    }
+}
+BENCHMARK(BM_ReplotOscilloscopeTraces)
+    ->ArgsProduct({{0, 500, 1000}, {kSmooth, kNoisy, kNoisyAnswers}});
+
+// The paint of the oscilloscope's widget that follows a replot: its layers' pictures put
+// together (here into an image of the widget's size, as the backing store would get them).
+void BM_PaintOscilloscope(benchmark::State& state) {
+    std::unique_ptr<WindowRig> rig;
+    QCustomPlot* plot = oscilloscopeRig(state, rig).plot("QXLogger_OSC");
+    QImage target(plot->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        plot->render(&target);
+    }
+}
+BENCHMARK(BM_PaintOscilloscope)->Args({1000, kNoisyAnswers});
+
+// The ways of drawing the two-pixel traces, each on the oscilloscope's settings with two traces
+// of 1000 points (two a noisy answer) on a buffered layer replotted alone: QCustomPlot's stroke
+// of the wide pen (0), its fast polylines, each segment a line of its own (1), and the traces'
+// one-pixel polylines shifted by whole pixels (2, qt::TraceGraph).
+void BM_TraceDrawing(benchmark::State& state) {
+    const auto way = static_cast<int>(state.range(0));
+    QCustomPlot plot;
+    plot.resize(518, 252);
+    qt::setUpOscilloscope(plot);
+    plot.setPlottingHint(QCP::phFastPolylines, way == 1);
+    plot.addLayer(QStringLiteral("lines"), plot.layer(plot.layerCount() - 1));
+    QCPLayer* layer = plot.layer(QStringLiteral("lines"));
+    layer->setMode(QCPLayer::lmBuffered);
+    for (const qt::SeriesStyle& s : qt::oscilloscopeSeries()) {
+        if (s.layer != qt::SeriesLayer::Traces) {
+            continue;
+        }
+        QCPGraph* graph = way == 2 ? new qt::TraceGraph(plot.xAxis, plot.yAxis)
+                                   : new QCPGraph(plot.xAxis, plot.yAxis);
+        graph->setPen(QPen(s.color, s.width));
+        graph->setLayer(layer);
+        for (int i = 0; i < 1000; ++i) {
+            if (i % 2 == 0) {  // one point an answer, as the window's traces hold them
+                graph->addData(i, traceValue(i, plot.graphCount(), kNoisyAnswers));
+            }
+        }
+    }
+    plot.show();
+    plot.replot();
+    for (auto _ : state) {
+        layer->replot();
+    }
+    state.SetLabel(way == 0 ? "stroked" : way == 1 ? "fast polylines" : "shifted one-pixel lines");
+}
+BENCHMARK(BM_TraceDrawing)->DenseRange(0, 2);
 
 // The meter's strip chart inside the window with the given number of points.
 void BM_ReplotStripChart(benchmark::State& state) {
@@ -181,22 +260,17 @@ void BM_ReplotStripChart(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplotStripChart)->Arg(0)->Arg(50)->Arg(100);
 
-// The baseline's chart of vantrel-load: four series with the given number of points each,
-// smooth (0) or noisy (1).
-void BM_ReplotBaselineChart(benchmark::State& state) {
-    load::BaselineChartWindow baseline;
-    QCustomPlot* plot = baseline.plot;
-    qt::QtChart& chart = baseline.chart;
-    for (int s = 0; s < load::kBaselineSeries; ++s) {
-        for (int i = 0; i < state.range(0); ++i) {
-            chart.series(s).add(traceValue(i, s, state.range(1) != 0));
-        }
+// The plain baseline's chart of vantrel-load (plain_chart.h), full sweeps of answers.
+void BM_ReplotPlainChart(benchmark::State& state) {
+    load::PlainChartWindow chart;
+    for (int i = 0; i < state.range(0); i += 2) {
+        chart.addAnswer(traceValue(i, 1, kNoisyAnswers), traceValue(i, 0, kNoisyAnswers));
     }
     for (auto _ : state) {
-        plot->replot();
+        chart.plot().replot();
     }
 }
-BENCHMARK(BM_ReplotBaselineChart)->ArgsProduct({{0, 500, 1000}, {0, 1}});
+BENCHMARK(BM_ReplotPlainChart)->Arg(0)->Arg(500)->Arg(1000);
 
 }  // namespace
 }  // namespace vantrel

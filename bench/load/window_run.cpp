@@ -3,8 +3,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <qcustomplot.h>
-
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -15,9 +13,11 @@
 #include <string>
 
 #include "app/window/ostrel.h"
+#include "app/window/qt_chart.h"
 #include "app/window/qt_controls.h"
 #include "bench/load/counting_devices.h"
 #include "bench/load/cpu_spans.h"
+#include "bench/load/load_signals.h"
 #include "program/program.h"
 #include "sim/sim_bench.h"
 #include "sim/sim_clock.h"
@@ -28,11 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Live-like signals: both logger inputs move (and cross the default levels, so the alarms work
-// as on a bench), the meter counts the generator's output with a little jitter.
+// The load run's signals on the logger's inputs; the meter counts the generator's output with a
+// little jitter.
 void setUpBench(sim::SimBench& bench) {
-    bench.logger().setInput(1, sim::Waveform::sine(3.0, 2.0, 0.5, 0.01));
-    bench.logger().setInput(2, sim::Waveform::square(2.0, 1.0, 0.2, 0.01));
+    bench.logger().setInput(1, loadSignal(1));
+    bench.logger().setInput(2, loadSignal(2));
     bench.connectMeterToGeneratorOutput1();
     bench.freqMeter().setCountJitter(1);
 }
@@ -134,8 +134,8 @@ int runWindow(const RunSettings& settings, bool keepFiles) {
         auto* meterPeriod = widget<QSpinBox>(window, "Freq_Period_JvSpinEdit");
         auto* loggerStartStop = widget<QPushButton>(window, "QXLogger_StartStop");
         auto* meterStartStop = widget<QPushButton>(window, "QXFrequencyMeter_StartStop");
-        auto* osc = widget<QCustomPlot>(window, "QXLogger_OSC");
-        auto* analyser = widget<QCustomPlot>(window, "AnalisatorChart");
+        auto* osc = dynamic_cast<qt::QtChart*>(window.controls().QXLogger_OSC);
+        auto* analyser = dynamic_cast<qt::QtChart*>(window.controls().AnalisatorChart);
         qt::QtTimer* loggerTimer = qtTimer(window.controls().QXLogger_MainTimer);
         qt::QtTimer* meterTimer = qtTimer(window.controls().QXFrequencyMeter_Timer);
         if (!loggerPeriod || !meterPeriod || !loggerStartStop || !meterStartStop || !osc ||
@@ -161,13 +161,13 @@ int runWindow(const RunSettings& settings, bool keepFiles) {
         std::uint64_t loggerTicks = 0, meterTicks = 0, oscReplots = 0, analyserReplots = 0;
         QObject::connect(&loggerTimer->timer(), &QTimer::timeout, [&] { ++loggerTicks; });
         QObject::connect(&meterTimer->timer(), &QTimer::timeout, [&] { ++meterTicks; });
-        QObject::connect(osc, &QCustomPlot::afterReplot, [&] { ++oscReplots; });
-        QObject::connect(analyser, &QCustomPlot::afterReplot, [&] { ++analyserReplots; });
+        QObject::connect(&osc->replotTimer(), &QTimer::timeout, [&] { ++oscReplots; });
+        QObject::connect(&analyser->replotTimer(), &QTimer::timeout, [&] { ++analyserReplots; });
         CpuSpans spans;
         spans.addTimer(loggerTimer->timer());
         spans.addTimer(meterTimer->timer());
-        spans.addReplot(*osc);
-        spans.addReplot(*analyser);
+        spans.addTimer(osc->replotTimer());
+        spans.addTimer(analyser->replotTimer());
         // Devices present at start arrive once the event loop runs.
         QTimer::singleShot(0, [&bench] { bench.plugAll(); });
 
