@@ -1,12 +1,8 @@
 #include "bench/load/load_report.h"
 
 #include <sched.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -15,9 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/child_process.h"
 #include "bench/load/window_run.h"
-
-extern char** environ;
 
 namespace vantrel::load {
 
@@ -31,67 +26,17 @@ constexpr std::int64_t kSoakGrowthLimitKb = 1024;
 
 using Words = std::map<std::string, std::string>;
 
-// A run of this program as a child process whose standard output comes through a pipe.
-struct Child {
-    pid_t pid = -1;
-    int out = -1;
-    std::string mode;  // its first argument
-};
+using bench::Child;
+using bench::startChild;
 
-// Starts this program again with the arguments; nothing when it cannot be started. Its standard
-// error passes through.
-std::optional<Child> startChild(const std::string& self, const std::vector<std::string>& args) {
-    int out[2];
-    if (::pipe(out) != 0) {
+// Waits for the child and returns the words of its figures line, or nothing when it failed or
+// printed none.
+std::optional<Words> figuresOf(const Child& child) {
+    const std::optional<std::string> output = bench::finishChild(child);
+    if (!output) {
         return std::nullopt;
     }
-    std::vector<std::string> all{self};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (spawned != 0) {
-        ::close(out[0]);
-        std::fprintf(stderr, "vantrel-load: cannot run %s\n", self.c_str());
-        return std::nullopt;
-    }
-    return Child{pid, out[0], args[0]};
-}
-
-// Reads the child's output to its end, waits for it and returns the words of its figures line,
-// or nothing when it failed or printed none.
-std::optional<Words> finishChild(const Child& child) {
-    std::string output;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(child.out, buffer, sizeof buffer)) != 0;) {
-        if (n > 0) {
-            output.append(buffer, static_cast<std::size_t>(n));
-        } else if (errno != EINTR) {
-            break;
-        }
-    }
-    ::close(child.out);
-    int status = 0;
-    while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "vantrel-load: the %s run failed (status %d)\n", child.mode.c_str(),
-                     status);
-        return std::nullopt;
-    }
-    std::istringstream lines(output);
+    std::istringstream lines(*output);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("figures ", 0) != 0) {
             continue;
@@ -106,13 +51,13 @@ std::optional<Words> finishChild(const Child& child) {
         }
         return words;
     }
-    std::fprintf(stderr, "vantrel-load: the %s run printed no figures\n", child.mode.c_str());
+    std::fprintf(stderr, "vantrel-load: the %s run printed no figures\n", child.name.c_str());
     return std::nullopt;
 }
 
 std::optional<Words> runChild(const std::string& self, const std::vector<std::string>& args) {
     const std::optional<Child> child = startChild(self, args);
-    return child ? finishChild(*child) : std::nullopt;
+    return child ? figuresOf(*child) : std::nullopt;
 }
 
 double number(const Words& w, const std::string& key) {
@@ -256,8 +201,8 @@ std::optional<Ratios> loadRound(const std::string& self, const RunSettings& sett
     }
     const std::optional<Child> winChild =
         startChild(self, childArgs("--window", settings, keepFiles));
-    const std::optional<Words> base = finishChild(*baseChild);
-    const std::optional<Words> win = winChild ? finishChild(*winChild) : std::nullopt;
+    const std::optional<Words> base = figuresOf(*baseChild);
+    const std::optional<Words> win = winChild ? figuresOf(*winChild) : std::nullopt;
     if (!base || !win) {
         return std::nullopt;
     }

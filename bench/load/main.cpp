@@ -27,6 +27,7 @@
 #include <string>
 
 #include "app/window/vantrel_application.h"
+#include "bench/child_process.h"
 #include "bench/load/baseline_run.h"
 #include "bench/load/load_report.h"
 #include "bench/load/window_run.h"
@@ -105,15 +106,6 @@ bool parse(int argc, char** argv, Options& o) {
     return true;
 }
 
-std::string selfPath() {
-    char path[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) {
-        return {};
-    }
-    return std::string(path, static_cast<std::size_t>(n));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,7 +123,7 @@ int main(int argc, char** argv) {
     switch (options.mode) {
         case Mode::Load:
         case Mode::Soak: {
-            const std::string self = selfPath();
+            const std::string self = vantrel::bench::selfPath();
             if (self.empty()) {
                 std::fprintf(stderr, "vantrel-load: cannot find its own executable\n");
                 return 2;

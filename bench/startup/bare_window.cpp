@@ -1,0 +1,24 @@
+// vantrel-startup's bare child: a plain Qt window of the main window's size and nothing else,
+// linked with Qt Widgets alone. Prints its start-up line (first_paint.h) and quits.
+#include <QApplication>
+#include <QWidget>
+
+#include "bench/startup/first_paint.h"
+#include "controls/window_layout.h"
+
+int main(int argc, char** argv) {
+    using namespace vantrel::startup;
+    Phases phases;
+    phases.main = monotonicNs();
+    QApplication app(argc, argv);
+    phases.app = monotonicNs();
+    QWidget window;
+    const vantrel::WindowFrame& frame = vantrel::mainWindowFrame();
+    window.setFixedSize(frame.clientWidth, frame.clientHeight);
+    window.setWindowTitle(QStringLiteral("bare"));
+    phases.window = monotonicNs();
+    FirstPaint probe(window, phases);
+    window.show();
+    phases.shown = monotonicNs();
+    return QApplication::exec();
+}

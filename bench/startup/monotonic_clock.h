@@ -1,0 +1,16 @@
+// The clock vantrel-startup and its children read: CLOCK_MONOTONIC, one for all processes.
+#pragma once
+
+#include <time.h>
+
+#include <cstdint>
+
+namespace vantrel::startup {
+
+inline std::int64_t monotonicNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+}  // namespace vantrel::startup
