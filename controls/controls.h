@@ -57,6 +57,11 @@ class Label : public Control {
     virtual void setHint(const std::string& text) = 0;
     // A frame of colour c drawn around the label, or none; the text and its colour stay.
     virtual void setFrame(std::optional<Color> c) = 0;
+    // The dark phase of a blink: the text drawn in the colour of the background it stands on,
+    // so that it vanishes; fontColor() stays the label's own colour, and setFontColor() while
+    // blanked takes effect when the text shows again. False shows the text in its colour again.
+    virtual void setTextBlanked(bool blanked) = 0;
+    virtual bool textBlanked() const = 0;
 };
 
 class Edit : public Control {

@@ -34,7 +34,11 @@ class FakeLabel : public Label {
     std::optional<Color> frame;
     int frameChanges = 0;  // how often setFrame() was called
 
+    void setTextBlanked(bool blanked) override { m_blanked = blanked; }
+    bool textBlanked() const override { return m_blanked; }
+
   private:
+    bool m_blanked = false;
     std::string m_caption;
     std::string m_hint;
     Color m_color{};

@@ -33,16 +33,26 @@ void DetectCrossings(const std::string& type, AlarmInput in) {
     }
 }
 
-void ServeAlarm(const std::string& type, AlarmInput in, Beeper& beeper) {
+bool ServeAlarm(const std::string& type, AlarmInput in, Beeper& beeper) {
     if (type == alarm_type::Off) {
         in.above = false;
         in.below = false;
-        return;
+        return false;
     }
     bool& pending = type == alarm_type::Above ? in.above : in.below;
-    if (pending) {
-        pending = false;
-        beeper.beep();
+    if (!pending) {
+        return false;
+    }
+    pending = false;
+    beeper.beep();
+    return true;
+}
+
+void BlinkReadout(Label& readout, bool beeped) {
+    if (beeped) {
+        readout.setTextBlanked(!readout.textBlanked());
+    } else if (readout.textBlanked()) {
+        readout.setTextBlanked(false);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "controls/controls.h"
 #include "controls/services.h"
 #include "logger/logger_state.h"
 
@@ -35,7 +36,12 @@ void DetectCrossings(const std::string& type, AlarmInput in);
 
 // The beep tick for one input: "NA" clears both flags; ">" consumes a set above flag with one
 // beep; any other caption ("<") consumes a set below flag with one beep. The flag of the other
-// direction is left as it is.
-void ServeAlarm(const std::string& type, AlarmInput in, Beeper& beeper);
+// direction is left as it is. True when it beeped.
+bool ServeAlarm(const std::string& type, AlarmInput in, Beeper& beeper);
+
+// The input's readout label in step with its beeps: every beep tick that beeped turns the text
+// from shown to blanked (the panel's background colour) or back, so that the label blinks while
+// the alarm lasts; a beep tick without a beep shows the text in its own colour again.
+void BlinkReadout(Label& readout, bool beeped);
 
 }  // namespace vantrel

@@ -33,8 +33,10 @@ void Logger::Logger_Signal2_TypeClick() {
 }
 
 void Logger::BeepTimerTimer() {
-    ServeAlarm(m_c.Logger_Signal1_Type->caption(), AlarmInputOf(m_state, 1), *m_c.beeper);
-    ServeAlarm(m_c.Logger_Signal2_Type->caption(), AlarmInputOf(m_state, 2), *m_c.beeper);
+    BlinkReadout(*m_c.QXLogger_VCH1, ServeAlarm(m_c.Logger_Signal1_Type->caption(),
+                                                AlarmInputOf(m_state, 1), *m_c.beeper));
+    BlinkReadout(*m_c.QXLogger_VCH2, ServeAlarm(m_c.Logger_Signal2_Type->caption(),
+                                                AlarmInputOf(m_state, 2), *m_c.beeper));
 }
 
 }  // namespace vantrel

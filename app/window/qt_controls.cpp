@@ -75,7 +75,18 @@ void QtLabel::setFontColor(Color c) {
         return;
     }
     m_color = c;
-    setPaletteColor(m_label, QPalette::WindowText, c);
+    if (!m_blanked) {
+        setPaletteColor(m_label, QPalette::WindowText, c);
+    }
+}
+
+void QtLabel::setTextBlanked(bool blanked) {
+    if (blanked == m_blanked) {
+        return;
+    }
+    m_blanked = blanked;
+    const QColor background = m_label->palette().color(m_label->backgroundRole());
+    setPaletteColor(m_label, QPalette::WindowText, blanked ? fromQColor(background) : m_color);
 }
 
 void QtLabel::fitToText() {

@@ -50,6 +50,9 @@ class QtLabel : public Label {
     std::string hint() const override;
     void setFrame(std::optional<Color> c) override;
     void setHint(const std::string& text) override;
+    // Blanked, the text takes the colour of the label's background (the panel it stands on).
+    void setTextBlanked(bool blanked) override;
+    bool textBlanked() const override { return m_blanked; }
     QLabel* widget() const { return m_label; }
     // The frame's widget while a frame is shown or was shown before; null before the first.
     QFrame* frame() const { return m_frame; }
@@ -63,6 +66,7 @@ class QtLabel : public Label {
     QSize m_minimumSize;
     Color m_layoutColor;
     Color m_color;
+    bool m_blanked = false;
 };
 
 // textChanged raises the change handler: typing and a setText() with a different text alike.

@@ -2,8 +2,12 @@
 
 #include <canberra.h>
 
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 
 #include <QApplication>
 #include <QDateTime>
@@ -38,29 +42,88 @@ LocalDateTime QtClock::now() {
                          LocalTime{t.tm_hour, t.tm_min, std::min(t.tm_sec, 59), ms}};
 }
 
-CanberraBeeper::CanberraBeeper() {
+namespace {
+
+// Keeps whatever is written to stderr (fd 2) from reaching it while it lives.
+class StderrMuted {
+  public:
+    StderrMuted() {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_saved >= 0 && null >= 0) {
+            ::dup2(null, STDERR_FILENO);
+        }
+        if (null >= 0) {
+            ::close(null);
+        }
+    }
+    ~StderrMuted() {
+        std::fflush(stderr);
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+        }
+    }
+    StderrMuted(const StderrMuted&) = delete;
+    StderrMuted& operator=(const StderrMuted&) = delete;
+
+  private:
+    int m_saved = -1;
+};
+
+}  // namespace
+
+CanberraBeeper::CanberraBeeper(std::function<void()> bell) : m_bell(std::move(bell)) {
+    if (!m_bell) {
+        m_bell = [] { QApplication::beep(); };
+    }
     if (ca_context_create(&m_context) != CA_SUCCESS) {
         m_context = nullptr;
         return;
     }
     ca_context_change_props(m_context, CA_PROP_APPLICATION_NAME, "Vantrel", CA_PROP_APPLICATION_ID,
                             "vantrel", nullptr);
+    // Once: a context that is not open would be opened again at every play.
+    if (ca_context_open(m_context) != CA_SUCCESS) {
+        giveUp();
+    }
 }
 
 CanberraBeeper::~CanberraBeeper() {
+    giveUp();
+}
+
+void CanberraBeeper::giveUp() {
     if (m_context != nullptr) {
         ca_context_destroy(m_context);
+        m_context = nullptr;
     }
 }
 
 void CanberraBeeper::beep() {
-    // Id 0 for every sound: alarms may overlap, nothing ever cancels them.
-    if (m_context != nullptr &&
-        ca_context_play(m_context, 0, CA_PROP_EVENT_ID, "dialog-error", CA_PROP_EVENT_DESCRIPTION,
-                        "Level alarm", nullptr) == CA_SUCCESS) {
-        return;
+    if (m_context != nullptr) {
+        // Id 0 for every sound: alarms may overlap, nothing ever cancels them.
+        const auto play = [this] {
+            return ca_context_play(m_context, 0, CA_PROP_EVENT_ID, "dialog-error",
+                                   CA_PROP_EVENT_DESCRIPTION, "Level alarm", nullptr);
+        };
+        int result = CA_SUCCESS;
+        if (m_played) {
+            result = play();
+        } else {
+            // The first sound tells whether there is a device; the sound library's complaints
+            // about a missing one go nowhere.
+            const StderrMuted muted;
+            result = play();
+        }
+        if (result == CA_SUCCESS) {
+            m_played = true;
+            return;
+        }
+        giveUp();
     }
-    QApplication::beep();
+    m_bell();
 }
 
 QtLocale::QtLocale()

@@ -2,6 +2,8 @@
 // sound, the user's decimal separator and the message box that shows an error.
 #pragma once
 
+#include <functional>
+
 #include "controls/services.h"
 
 struct ca_context;
@@ -18,18 +20,29 @@ class QtClock : public Clock {
 };
 
 // Plays the desktop's "dialog-error" event sound through libcanberra, which returns at once and
-// plays in the background. Where canberra cannot play (no sound theme, no sound server) the
-// beep falls back to QApplication::beep().
+// plays in the background. The sound service is opened once, here. Where it cannot be opened,
+// or its first sound cannot be played (no sound card, no sound server, no sound theme), every
+// beep from then on is the bell (QApplication::beep(): the X bell) and canberra is not asked
+// again, so a machine without sound prints nothing per beep: what the sound library prints while
+// that first sound fails is kept off stderr.
 class CanberraBeeper : public Beeper {
   public:
-    CanberraBeeper();
+    // `bell`: the fallback (tests count it); empty: QApplication::beep().
+    explicit CanberraBeeper(std::function<void()> bell = {});
     ~CanberraBeeper() override;
     CanberraBeeper(const CanberraBeeper&) = delete;
     CanberraBeeper& operator=(const CanberraBeeper&) = delete;
     void beep() override;
 
+    // False once the bell has taken over.
+    bool soundService() const { return m_context != nullptr; }
+
   private:
+    void giveUp();
+
     ca_context* m_context = nullptr;
+    bool m_played = false;  // a sound of canberra's has been played
+    std::function<void()> m_bell;
 };
 
 // ',' when the user's locale writes decimals with a comma, '.' otherwise.

@@ -36,6 +36,20 @@ TEST_P(LabelContract, ShowsItsCaptionAndColours) {
     EXPECT_EQ(label.caption(), "V1 = 3.766 В") << "the hint leaves the caption alone";
 }
 
+TEST_P(LabelContract, ABlankedTextKeepsItsColourForWhenItShowsAgain) {
+    Label& label = maker->label("V1 = 0.000 В", colors::Red);
+    EXPECT_FALSE(label.textBlanked());
+    label.setTextBlanked(true);
+    EXPECT_TRUE(label.textBlanked());
+    EXPECT_EQ(label.fontColor(), colors::Red);
+    label.setFontColor(colors::Blue);
+    EXPECT_TRUE(label.textBlanked()) << "a new colour does not end the blank";
+    label.setTextBlanked(false);
+    EXPECT_FALSE(label.textBlanked());
+    EXPECT_EQ(label.fontColor(), colors::Blue);
+    EXPECT_EQ(label.caption(), "V1 = 0.000 В");
+}
+
 // --- edit ---
 
 TEST_P(EditContract, ADifferentTextRaisesTheChangeOnceTheSameTextNothing) {

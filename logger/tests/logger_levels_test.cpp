@@ -204,5 +204,34 @@ TEST_F(LoggerAlarms, TheInputASingleInputModeDoesNotMeasureAlarmsAtZeroVolts) {
     EXPECT_FALSE(rig.state().Logger_AlarmBelow_CH1) << "input 1's type is NA";
 }
 
+// The fault: alarms were sound only. While an input's alarm lasts, its readout blinks in step
+// with its beeps (blanked at one beep, shown at the next); the tick that does not beep shows it
+// again; the other input's readout stays as it is.
+TEST_F(LoggerAlarms, TheReadoutBlinksInStepWithItsBeeps) {
+    setType(rig.window.Logger_Signal1_Type, ">");
+    FakeLabel& v1 = rig.window.QXLogger_VCH1;
+    FakeLabel& v2 = rig.window.QXLogger_VCH2;
+    const Color colour = v1.fontColor();
+    // Per second: above the level or not; then the beeps so far and whether V1 is blanked.
+    const struct {
+        bool above;
+        int beeps;
+        bool blanked;
+    } seconds[] = {{true, 1, true},   {true, 2, false},  {true, 3, true},
+                   {false, 3, false}, {false, 3, false}, {true, 4, true}};
+    for (const auto& s : seconds) {
+        poll10(s.above ? 1000 : 100, 0);
+        beepTick();
+        EXPECT_EQ(beeps(), s.beeps);
+        EXPECT_EQ(v1.textBlanked(), s.blanked) << "after beep " << s.beeps;
+        EXPECT_EQ(v1.fontColor(), colour) << "its own colour is kept for the shown phase";
+        EXPECT_FALSE(v2.textBlanked());
+    }
+    // Switched off while blanked: shown again at the next beep tick.
+    setType(rig.window.Logger_Signal1_Type, "NA");
+    beepTick();
+    EXPECT_FALSE(v1.textBlanked());
+}
+
 }  // namespace
 }  // namespace vantrel::test

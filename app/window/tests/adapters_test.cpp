@@ -325,6 +325,26 @@ class AdaptersTest : public QObject {
         QCOMPARE(widget->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     }
 
+    // The dark phase of a blink draws the text in the panel's colour; the shown phase in the
+    // label's own colour, also one set while blanked.
+    void labelBlinksBetweenItsColourAndThePanelBackground() {
+        QPalette panel = m_parent->palette();
+        panel.setColor(QPalette::Window, QColor(227, 227, 227));
+        m_parent->setPalette(panel);
+        auto* widget = new QLabel("V1 = 1.675 В", m_parent.get());
+        QtLabel label(widget, QSize(0, 0), colors::Red);
+        const QColor background = widget->palette().color(widget->backgroundRole());
+        QCOMPARE(background, QColor(227, 227, 227));
+        label.setTextBlanked(true);
+        QCOMPARE(widget->palette().color(QPalette::WindowText), background);
+        QCOMPARE(widget->text(), QStringLiteral("V1 = 1.675 В"));
+        label.setFontColor(colors::Lime);
+        QCOMPARE(widget->palette().color(QPalette::WindowText), background);
+        label.setTextBlanked(false);
+        QCOMPARE(widget->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+        QCOMPARE(label.fontColor(), colors::Lime);
+    }
+
     // --- button ---
 
     void buttonRaisesClickForTheUsersClickOnly() {
