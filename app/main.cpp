@@ -6,6 +6,9 @@
 #include "app/window/vantrel_application.h"
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = answerHelpOrVersion(argc, argv)) {
+        return *answered;
+    }
     VantrelApplication app(argc, argv);
     const VantrelOptions options = commandLineOptions();
     // Declared before the window so that it outlives it.

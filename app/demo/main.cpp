@@ -28,6 +28,9 @@ constexpr int kBenchY = 100;
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = answerHelpOrVersion(argc, argv)) {
+        return *answered;
+    }
     VantrelApplication app(argc, argv);
     const VantrelOptions options = commandLineOptions();
     // Declared before the windows, so that they go first.

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <vector>
 
 #include "app/window/qt_services.h"
 #include "controls/window_layout.h"
@@ -40,6 +41,12 @@ QIcon projectIcon() {
     return icon;
 }
 
+// The names the help and version texts and the window manager show.
+void nameApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("vantrel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
+}
+
 }  // namespace
 
 VantrelApplication::VantrelApplication(int& argc, char** argv)
@@ -48,7 +55,7 @@ VantrelApplication::VantrelApplication(int& argc, char** argv)
       m_display(m_messageBox.get()) {
     // The name is the window class the desktop entry's StartupWMClass names; the desktop file
     // name ties the windows to the entry (and is the application id on Wayland).
-    setApplicationName(QStringLiteral("vantrel"));
+    nameApplication();
     setDesktopFileName(QStringLiteral("org.vantrel.Vantrel"));
     // The window manager shows a window's title followed by the display name unless the title
     // already ends with it: the display name is the main window's caption, so that its title
@@ -56,7 +63,6 @@ VantrelApplication::VantrelApplication(int& argc, char** argv)
     setApplicationDisplayName(
         QString::fromUtf8(vantrel::mainWindowFrame().caption.data(),
                           static_cast<qsizetype>(vantrel::mainWindowFrame().caption.size())));
-    setApplicationVersion(QStringLiteral(VANTREL_VERSION));
     setWindowIcon(projectIcon());
     // Qt's own texts (dialogs, edit menus) in the user's language, where Qt has them.
     auto* qtTexts = new QTranslator(this);
@@ -170,7 +176,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
         result.message = parser.errorText().toStdString();
         return result;
     }
-    if (parser.isSet(help)) {
+    // The help option comes with --help-all, which the help text lists too; both print it.
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         result.exitCode = 0;
         result.message = parser.helpText().toStdString();
         return result;
@@ -193,6 +200,22 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
         result.options.recordDirectory = QDir::cleanPath(info.absoluteFilePath()).toStdString();
     }
     return result;
+}
+
+std::optional<int> answerHelpOrVersion(int argc, char** argv) {
+    // QCoreApplication may take arguments it handles out of the array: it gets a copy.
+    std::vector<char*> arguments(argv, argv + argc);
+    arguments.push_back(nullptr);
+    int count = argc;
+    const QCoreApplication core(count, arguments.data());
+    nameApplication();
+    const ParsedCommandLine parsed = parseCommandLine(QCoreApplication::arguments());
+    if (parsed.exitCode != 0) {
+        return std::nullopt;
+    }
+    std::printf("%s\n", parsed.message.c_str());
+    std::fflush(stdout);
+    return 0;
 }
 
 VantrelOptions commandLineOptions() {

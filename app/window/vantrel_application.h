@@ -74,6 +74,12 @@ struct ParsedCommandLine {
 };
 ParsedCommandLine parseCommandLine(const QStringList& arguments);
 
+// --help and --version, answered before the window's application exists so that they need no
+// display (a terminal without X, a package check): prints the text to stdout and returns 0.
+// Returns nothing for any other command line, which commandLineOptions() reads once the
+// application runs (Qt's own options, such as -platform, are known only then).
+std::optional<int> answerHelpOrVersion(int argc, char** argv);
+
 // The command line of the running application; prints and exits the process when it is not to
 // run (help to stdout, errors to stderr).
 VantrelOptions commandLineOptions();

@@ -125,6 +125,8 @@ class ApplicationTest : public QObject {
         QTest::newRow("relative") << QStringList{"vantrel", "--record-dir=."} << -1
                                   << QDir::currentPath();
         QTest::newRow("help") << QStringList{"vantrel", "--help"} << 0 << "--record-dir <DIR>";
+        QTest::newRow("help-all") << QStringList{"vantrel", "--help-all"} << 0
+                                  << "--record-dir <DIR>";
         QTest::newRow("missing value")
             << QStringList{"vantrel", "--record-dir"} << 1 << "record-dir";
         QTest::newRow("no such directory")
