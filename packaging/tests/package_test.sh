@@ -3,7 +3,8 @@
 # root made by mmdebstrap (essential packages and apt, nothing else), `apt-get install ./….deb`
 # without recommended packages brings exactly the declared dependencies, after which
 #   - the package holds exactly the files listed below, in place, with their modes;
-#   - the programs find every library they need, and vantrel runs from /usr/bin;
+#   - the programs find every library they need, answer --help from /usr/bin without a display,
+#     and vantrel starts its window there;
 #   - the installed desktop entry, metainfo and manual pages pass their validators;
 #   - the maintainer scripts ask udev to reload and re-trigger only where udev runs;
 #   - purging removes every file and folder the package brought, and nothing else is left.
@@ -116,16 +117,24 @@ in_root() {
     step "files in place: ${#expected_files[@]}"
 
     # Only what apt installed for the Depends line is there: every library the programs need
-    # is found, and vantrel runs from its installed path.
+    # is found, and they run from their installed path.
     local program missing
     for program in vantrel vantrel-demo; do
         missing=$(chroot "$root" ldd "/usr/bin/$program" | grep 'not found' || true)
         [ -z "$missing" ] || fail "$program misses libraries: $missing"
     done
+    # --help from the installed path, in a bare environment: no display, no Qt settings.
+    local help
+    for program in vantrel vantrel-demo; do
+        help=$(chroot "$root" env -i PATH=/usr/bin:/bin "/usr/bin/$program" --help 2>&1) ||
+            fail "$program --help: $help"
+        grep -q -- '--record-dir <DIR>' <<< "$help" || fail "$program --help: $help"
+        [ "$program" != vantrel ] || sed 's/^/    /' <<< "$help"
+    done
     local rc=0
     chroot "$root" env -i PATH=/usr/bin:/bin HOME=/root QT_QPA_PLATFORM=offscreen \
         timeout 5 /usr/bin/vantrel > "$root/tmp/vantrel.log" 2>&1 || rc=$?
-    # The window runs until it is closed: still running after 5 s means it started.
+    # The window (offscreen) runs until it is closed: still running after 5 s means it started.
     [ "$rc" -eq 124 ] || { cat "$root/tmp/vantrel.log"; fail "vantrel ended with $rc"; }
     step "vantrel runs from /usr/bin with the declared dependencies"
 
