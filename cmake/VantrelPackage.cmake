@@ -1,6 +1,7 @@
 # The Debian binary package, made by CPack's DEB generator from an installation of this tree
 # (`make package`: the package preset, a release build). Its Depends line is computed from the
 # shared libraries the programs link, plus the fonts the window's fixed layout is measured with.
+# Qt's translations are recommended.
 
 set(VANTREL_DEB_RELEASE 1)
 set(VANTREL_DEB_MAINTAINER "Vantrel developers <developers@vantrel.org>")
@@ -40,6 +41,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation2)
+# Qt's own texts (dialogs, edit menus) in the user's language: loaded where they are installed.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${PROJECT_SOURCE_DIR}/packaging/debian/postinst ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
