@@ -2,9 +2,12 @@
 // on fake controls, with the three models plugged in.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "controls/fake_controls.h"
 #include "program/program.h"
 #include "sim/sim_bench.h"
+#include "sim/waveform.h"
 
 namespace vantrel::sim {
 namespace {
@@ -63,6 +66,31 @@ TEST_F(SimProgram, TypedFrequencyAndTheSwitchBackToTheGeneratorReachTheMeter) {
     window.QXGenerator_OUT1Type.choose(0);
     EXPECT_NEAR(bench.freqMeter().inputFrequency(), 16'500'000.0 / (2.0 * 64 * 129), 1e-6);
     EXPECT_EQ(window.QXGenerator_OUT1Freq.text(), "9,99E+2");
+}
+
+// A level alarm on the bench: input 1 at 6 V above its 5 V level, type ">". Each beep tick
+// beeps and turns V1's readout from shown to blanked or back; input 2 stays shown; once the
+// input falls below the level the readout shows again and the beeps stop.
+TEST_F(SimProgram, AnAlarmBlinksItsReadoutInStepWithTheBeeps) {
+    bench.logger().setInput(1, Waveform::dc(6.0));
+    bench.logger().setInput(2, Waveform::dc(1.0));
+    bench.plugAll();
+    window.Logger_Signal1_Type.click();  // ">"
+    std::string blinks;
+    for (int second = 0; second < 6; ++second) {
+        if (second == 4) {
+            bench.logger().setInput(1, Waveform::dc(4.0));
+        }
+        for (int tick = 0; tick < 20; ++tick) {
+            clock.advance(50);
+            window.QXLogger_MainTimer.fire();
+        }
+        window.BeepTimer.fire();
+        blinks += window.QXLogger_VCH1.textBlanked() ? 'B' : 'S';
+        EXPECT_FALSE(window.QXLogger_VCH2.textBlanked());
+    }
+    EXPECT_EQ(blinks, "BSBSSS");
+    EXPECT_EQ(window.beeper.beeps, 4);
 }
 
 }  // namespace
