@@ -3,8 +3,8 @@
 // costs above them is its formatting and the session's bookkeeping.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include <filesystem>
 #include <string>

@@ -3,7 +3,7 @@
 // both sessions stopped and once with both recording. The difference is the price of the six
 // record writes (three per line) and the formatting of two lines.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
+#include <cstdlib>
 
 #include <filesystem>
 #include <string>

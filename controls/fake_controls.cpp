@@ -58,7 +58,7 @@ FakeWindow::FakeWindow(char decimalSeparator) : locale(decimalSeparator) {
 
 WindowControls FakeWindow::controls() {
     WindowControls c;
-#define VANTREL_BIND(Kind, name) c.name = &name;
+#define VANTREL_BIND(Kind, name) c.name = &(name);
     VANTREL_WINDOW_CONTROLS(VANTREL_BIND)
 #undef VANTREL_BIND
     return c;

@@ -22,14 +22,14 @@ CoefficientBytes BytesOfCoefficient(float k) {
 
 int ReadCoefficientBytes(Link& link, InstrumentKind kind, CommandFrame& readFrame,
                          std::uint16_t address, CoefficientBytes& bytes) {
-    for (std::uint16_t i = 0; i < bytes.size(); ++i) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
         readFrame[0] = command::CoefficientRead;
         readFrame[1] = link.NextSequence(kind);
         PutFrameAddress(readFrame, static_cast<std::uint16_t>(address + i));
         readFrame[4] = 0;
         SetFrameChecksum(readFrame);
         if (!link.WriteFrame(kind, readFrame) || !link.ReadFrame(kind, readFrame)) {
-            return i;
+            return static_cast<int>(i);
         }
         bytes[i] = readFrame[4];
     }
@@ -38,7 +38,7 @@ int ReadCoefficientBytes(Link& link, InstrumentKind kind, CommandFrame& readFram
 
 int WriteCoefficientBytes(Link& link, InstrumentKind kind, CommandFrame& writeFrame,
                           std::uint16_t address, const CoefficientBytes& bytes) {
-    for (std::uint16_t i = 0; i < bytes.size(); ++i) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
         writeFrame[0] = command::CoefficientWrite;
         writeFrame[1] = link.NextSequence(kind);
         PutFrameAddress(writeFrame, static_cast<std::uint16_t>(address + i));
@@ -47,7 +47,7 @@ int WriteCoefficientBytes(Link& link, InstrumentKind kind, CommandFrame& writeFr
         writeFrame[6] = 0;
         SetFrameChecksum(writeFrame);
         if (!link.WriteFrame(kind, writeFrame)) {
-            return i;
+            return static_cast<int>(i);
         }
     }
     return static_cast<int>(bytes.size());

@@ -17,8 +17,8 @@ namespace {
 // The full-scale look of a readout label: a frame in the label's own colour (the colour of its
 // input's trace) and its layout hint.
 FullScaleWarning fullScaleWarning(Label* label, std::string_view name) {
-    const ControlLayout& spec = layoutOf(name);
-    return FullScaleWarning(*label, spec.fontColor.value_or(colors::Black), std::string(spec.hint));
+    const ControlLayout& layout = layoutOf(name);
+    return {*label, layout.fontColor.value_or(colors::Black), std::string(layout.hint)};
 }
 
 }  // namespace

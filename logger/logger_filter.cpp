@@ -75,7 +75,7 @@ void FilterStep(LoggerState& s, int length, bool excludeMinMax) {
             sum2 += ring2[i];
         }
     }
-    const double count = static_cast<double>(excludeMinMax ? n - 2 : n);
+    const auto count = static_cast<double>(excludeMinMax ? n - 2 : n);
     s.Logger_Average_CH1 = static_cast<float>(double{sum1} / count);
     s.Logger_Average_CH2 = static_cast<float>(double{sum2} / count);
     ++s.Logger_FilterIndex;

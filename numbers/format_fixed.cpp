@@ -75,8 +75,9 @@ std::string FormatFixed(double x, int P, int D, char separator) {
     // Round once: the first digit dropped decides, 5 and above away from zero.
     const int total = static_cast<int>(digits.size());
     digits.resize(static_cast<std::size_t>(std::max(total, last + 1)), '0');
-    const bool roundUp = last + 1 < total && digits[static_cast<std::size_t>(last + 1)] >= '5';
-    digits.resize(static_cast<std::size_t>(last + 1));
+    const auto kept = static_cast<std::size_t>(last) + 1;
+    const bool roundUp = last + 1 < total && digits[kept] >= '5';
+    digits.resize(kept);
     if (roundUp) {
         int i = last;
         while (digits[static_cast<std::size_t>(i)] == '9') {
@@ -86,7 +87,7 @@ std::string FormatFixed(double x, int P, int D, char separator) {
         ++digits[static_cast<std::size_t>(i)];  // the leading 0 stops the carry
     }
     // Digits right of the last one kept are zeros up to the D-th decimal.
-    digits.resize(static_cast<std::size_t>(pointAt + D), '0');
+    digits.resize(static_cast<std::size_t>(pointAt) + static_cast<std::size_t>(D), '0');
 
     const std::size_t lead = std::min(digits.find_first_not_of('0'), digits.size());
     const bool zero = lead == digits.size();

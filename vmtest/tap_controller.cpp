@@ -35,7 +35,7 @@ bool TapDevice::getFeatureReport(HidFeatureReport& report) {
 TapController::TapController(HidDeviceController& service) {
     service.setArrivalHandler([this](const std::shared_ptr<HidDevice>& device) {
         if (++m_arrivals[device.get()] > 1) {
-            faults.push_back("a device arrived twice");
+            faults.emplace_back("a device arrived twice");
         }
         auto tap = std::make_shared<TapDevice>(device);
         m_present[device.get()] = tap;
@@ -47,7 +47,7 @@ TapController::TapController(HidDeviceController& service) {
     service.setRemovalHandler([this](const std::shared_ptr<HidDevice>& device) {
         const auto it = m_present.find(device.get());
         if (it == m_present.end()) {
-            faults.push_back("a removal handed over an object that never arrived or had left");
+            faults.emplace_back("a removal handed over an object that never arrived or had left");
             return;
         }
         const std::shared_ptr<TapDevice> tap = it->second;

@@ -72,7 +72,12 @@ int main() {
                 slot.model->powerUp();
                 auto log = [name](const std::string& what, const std::uint8_t* data,
                                   std::size_t size) {
-                    Say(name + " " + what + (size != 0 ? " " + Hex(data, size) : ""));
+                    std::string said = name;
+                    said.append(" ").append(what);
+                    if (size != 0) {
+                        said += " " + Hex(data, size);
+                    }
+                    Say(said);
                 };
                 slot.device = std::make_unique<UhidInstrument>(
                     slot.model->device(), slot.model->hidName(), option == "short", log);

@@ -199,7 +199,7 @@ class UsbGuestTest {
             vantrel::hid::HidapiDevice* real = device ? Real(device) : nullptr;
             const std::string node = real ? real->info().devnode : "";
             const std::string tags = node.empty() ? "" : UdevTags(node);
-            Note(std::string(i.name) + " " + node + " TAGS=" + tags);
+            Note(std::string(i.name).append(" ").append(node).append(" TAGS=").append(tags));
             Check(tags.find(":uaccess:") != std::string::npos,
                   std::string(i.name) + ": udevadm info shows the uaccess tag");
         }
@@ -215,6 +215,7 @@ class UsbGuestTest {
                   "the node of another vendor does not get the uaccess tag");
         }
         std::vector<const Instrument*> all;
+        all.reserve(kInstruments.size());
         for (const Instrument& i : kInstruments) {
             all.push_back(&i);
         }

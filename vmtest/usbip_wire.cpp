@@ -31,7 +31,7 @@ void PutText(std::uint8_t* p, std::size_t size, const std::string& text) {
 
 std::string TextAt(const std::uint8_t* p, std::size_t size) {
     const auto* end = std::find(p, p + size, 0);
-    return std::string(p, end);
+    return {p, end};
 }
 
 // Offsets in the device record.

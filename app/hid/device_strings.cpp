@@ -52,7 +52,8 @@ std::string WideToUtf8(std::wstring_view text) {
     std::string out;
     out.reserve(text.size());
     for (const wchar_t w : text) {
-        auto c = static_cast<std::uint32_t>(w);
+        // A negative wchar_t becomes a value beyond U+10FFFF, which is replaced below.
+        auto c = static_cast<std::uint32_t>(w);  // NOLINT(bugprone-signed-char-misuse)
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
             c = 0xFFFD;
         }

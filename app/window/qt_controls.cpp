@@ -18,7 +18,7 @@
 namespace vantrel::qt {
 
 QColor toQColor(Color c) {
-    return QColor(c.r, c.g, c.b);
+    return {c.r, c.g, c.b};
 }
 
 Color fromQColor(const QColor& c) {

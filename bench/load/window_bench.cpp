@@ -7,8 +7,8 @@
 // runs, 25 times a second at most for the oscilloscope under 10 ms polling.
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
-#include <stdlib.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include <QCoreApplication>
 #include <QEvent>

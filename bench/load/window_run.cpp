@@ -1,7 +1,7 @@
 #include "bench/load/window_run.h"
 
-#include <stdlib.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include <QPushButton>
 #include <QSpinBox>

@@ -97,7 +97,7 @@ TEST_F(MeasuringTick, OtherAnswerIsAnsweredWithOneMeasurementRequest) {
     window.QXFrequencyMeter_FreqEdit.setText("77");
     device->answers.clear();
     device->lastAnswer = {5, 7, 0x17, 0x00, 0x3F, 0x00, 0x00, 0xA9};
-    const std::uint8_t n = static_cast<std::uint8_t>(link.sequence(InstrumentKind::FreqMeter) + 1);
+    const auto n = static_cast<std::uint8_t>(link.sequence(InstrumentKind::FreqMeter) + 1);
     tick();
     EXPECT_EQ(device->sentFrames().back(),
               (CommandFrame{1, n, 0x17, 0x00, 0x3F, 0x00, 0x00, 0xA9}));

@@ -26,6 +26,7 @@ struct Raised {
 
 std::vector<std::string> frequencyTexts(int n) {
     std::vector<std::string> items;
+    items.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         items.push_back(std::to_string(i) + ",00E+3");
     }
@@ -66,7 +67,7 @@ class AdaptersTest : public QObject {
         Raised raised;
         box.onClick([&] {
             ++raised.count;
-            raised.seen.push_back(box.checked() ? "on" : "off");
+            raised.seen.emplace_back(box.checked() ? "on" : "off");
         });
 
         box.setChecked(true);   // the program's change
