@@ -1,6 +1,8 @@
 // The hold of a chart and the cursor readout's events, on a fake screen.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -39,6 +41,10 @@ struct HoldCase {
     int before;  // steps before the hold
     int during;  // steps while held
 };
+
+void PrintTo(const HoldCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.before << " steps before the hold, " << c.during << " while held";
+}
 
 class HoldCases : public ::testing::TestWithParam<HoldCase> {};
 

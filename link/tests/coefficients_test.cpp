@@ -1,6 +1,8 @@
 // The coefficient exchanges of the logger and the meter, frame by frame.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -46,6 +48,10 @@ struct ReadCase {
     int failingGet;  // 0: none
     int read;        // bytes read
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name << ": get " << c.failingGet << " fails, " << c.read << " bytes read";
+}
 
 class CoefficientRead : public ::testing::TestWithParam<ReadCase> {};
 

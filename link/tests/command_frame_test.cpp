@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "link/command_frame.h"
 
 namespace vantrel {
@@ -10,6 +12,14 @@ struct ChecksumCase {
     CommandFrame frame;
     std::uint8_t checksum;
 };
+
+void PrintTo(const ChecksumCase& c, std::ostream* os) {
+    *os << c.name << " {";
+    for (std::size_t i = 0; i < c.frame.size(); ++i) {
+        *os << (i == 0 ? "" : " ") << static_cast<int>(c.frame[i]);
+    }
+    *os << "} checksum " << static_cast<int>(c.checksum);
+}
 
 class Checksum : public ::testing::TestWithParam<ChecksumCase> {};
 

@@ -49,6 +49,11 @@ struct TransferCase {
     bool result;
 };
 
+void PrintTo(const TransferCase& c, std::ostream* os) {
+    *os << c.name << (c.attached ? ", attached" : ", absent") << (c.fails ? ", failing" : "")
+        << (c.throws ? ", throwing" : "") << ": " << (c.result ? "true" : "false");
+}
+
 class Transfers : public ::testing::TestWithParam<TransferCase> {};
 
 TEST_P(Transfers, WriteAndReadResults) {

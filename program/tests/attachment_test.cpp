@@ -2,6 +2,8 @@
 // shows and runs for each kind as it comes and goes.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "controls/fake_controls.h"
 #include "link/discovery.h"
 #include "link/fake_hid_device.h"
@@ -48,6 +50,12 @@ struct ArrivalCase {
     bool opens;
     int kind;  // -1: ignored
 };
+
+void PrintTo(const ArrivalCase& c, std::ostream* os) {
+    *os << c.name << ": \"" << c.manufacturer << "\" \"" << c.product << "\" " << std::hex
+        << c.vendor << ":" << c.productId << std::dec << (c.opens ? "" : ", refuses its channel")
+        << ", kind " << c.kind;
+}
 
 class Arrival : public DiscoveryTest, public ::testing::WithParamInterface<ArrivalCase> {};
 
