@@ -14,6 +14,15 @@ constexpr std::uint8_t Out3High = 0x10;
 constexpr std::uint8_t Channel2 = 0x20;
 }  // namespace flag
 
+// Bytes 3 and 4 of a channel's frequency setting.
+namespace setting {
+constexpr std::uint8_t Channel1Mode = 0x42;       // channel 1's byte 3
+constexpr std::uint8_t Channel1Prescaler = 0x07;  // bits of PrescalerCode in channel 1's byte 4
+constexpr std::uint8_t Channel2Enable = 0x80;     // channel 2's byte 3: this bit, then
+constexpr std::uint8_t Channel2Prescaler = 0x0F;  // the bits of PrescalerCode
+constexpr std::uint8_t Channel2Mode = 0x10;       // channel 2's byte 4
+}  // namespace setting
+
 Generator::Generator(Link& link, const GeneratorControls& controls)
     : m_link(link),
       m_c(controls),
@@ -103,13 +112,14 @@ void Generator::Generator_ControlClick(const Control* sender) {
         } else {
             f[2] &= static_cast<std::uint8_t>(~ch->pcFlag);
             if (ch->second) {
-                f[3] = static_cast<std::uint8_t>(0x80 | (entry->PrescalerCode & 0x0F));
-                f[4] = 0x10;
+                f[3] = static_cast<std::uint8_t>(
+                    setting::Channel2Enable | (entry->PrescalerCode & setting::Channel2Prescaler));
+                f[4] = setting::Channel2Mode;
                 f[5] = entry->Divider;
                 f[6] = 0;
             } else {
-                f[3] = 0x42;
-                f[4] = static_cast<std::uint8_t>(entry->PrescalerCode & 0x07);
+                f[3] = setting::Channel1Mode;
+                f[4] = static_cast<std::uint8_t>(entry->PrescalerCode & setting::Channel1Prescaler);
                 f[5] = entry->Divider;
             }
         }

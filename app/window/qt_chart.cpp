@@ -8,6 +8,8 @@
 #include "app/window/chart_image.h"
 #include "app/window/qt_controls.h"
 #include "app/window/trace_graph.h"
+#include "freqmeter/freq_meter.h"
+#include "logger/logger_oscilloscope.h"
 
 namespace vantrel::qt {
 
@@ -177,17 +179,29 @@ void QtChart::replot() {
 
 // --- the window's two charts ---
 
+// The oscilloscope: X over one sweep (points 0..999), the hidden top axis as the layout has it,
+// and volts from 0 to 8, just above the full scale of 7.5315 V.
+constexpr double kSweepLastX = kSweepPoints - 1;
+constexpr double kOscilloscopeTopAxisLastX = 499;
+constexpr double kOscilloscopeTopVolts = 8;
+constexpr double kVoltsStep = 0.1;
+constexpr int kVoltsLabels = 8;  // as many as fit the chart's height
+// The strip chart: X over the strip (points 0..99), the state bit from 0 to 1.
+constexpr double kStripLastX = kStripPoints - 1;
+constexpr int kStripTicks = 10;
+constexpr double kStateBitTop = 1;
+
 void setUpOscilloscope(QCustomPlot& plot) {
     setUpCommon(plot);
-    plot.xAxis->setRange(0, 999);
+    plot.xAxis->setRange(0, kSweepLastX);
     plot.xAxis->setVisible(false);
     plot.xAxis->grid()->setVisible(false);  // a hidden axis draws nothing, no grid either
-    plot.xAxis2->setRange(0, 499);
-    plot.yAxis->setRange(0, 8);
+    plot.xAxis2->setRange(0, kOscilloscopeTopAxisLastX);
+    plot.yAxis->setRange(0, kOscilloscopeTopVolts);
     plot.yAxis->grid()->setVisible(false);  // the voltage axis has labels and ticks, no grid
     // Volts in steps of 0.1, or the smallest multiple of it whose labels do not crowd: eight
     // labels fit the chart's height.
-    plot.yAxis->setTicker(fixedTicker(0.1, QCPAxisTickerFixed::ssMultiples, 8));
+    plot.yAxis->setTicker(fixedTicker(kVoltsStep, QCPAxisTickerFixed::ssMultiples, kVoltsLabels));
     // Room for the half of the top and bottom labels that reaches beyond the plotted area; the
     // hidden bottom, top and right axes take no room of their own.
     plot.axisRect()->setMinimumMargins(QMargins(0, 8, 6, 8));
@@ -195,11 +209,11 @@ void setUpOscilloscope(QCustomPlot& plot) {
 
 void setUpAnalyser(QCustomPlot& plot) {
     setUpCommon(plot);
-    plot.xAxis->setRange(0, 99);
+    plot.xAxis->setRange(0, kStripLastX);
     plot.xAxis->setTickLabels(false);
-    plot.xAxis->setTicker(fixedTicker(1, QCPAxisTickerFixed::ssMultiples, 10));
-    plot.yAxis->setRange(0, 1);
-    plot.yAxis->setTicker(fixedTicker(1, QCPAxisTickerFixed::ssNone, 1));
+    plot.xAxis->setTicker(fixedTicker(1, QCPAxisTickerFixed::ssMultiples, kStripTicks));
+    plot.yAxis->setRange(0, kStateBitTop);
+    plot.yAxis->setTicker(fixedTicker(kStateBitTop, QCPAxisTickerFixed::ssNone, 1));
     plot.yAxis->setSubTicks(false);
     // QCustomPlot leaves out a label that the widget border would cut, so both labels need room.
     plot.axisRect()->setMinimumMargins(QMargins(0, 8, 4, 8));
