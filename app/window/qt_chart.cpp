@@ -120,8 +120,6 @@ QCPLayer* addBufferedLayerBelow(QCustomPlot& plot, const QString& name, QCPLayer
 QtChart::QtChart(QCustomPlot* plot, const std::vector<SeriesStyle>& series,
                  CursorBoxLayout cursorBox, int replotDelayMs)
     : m_plot(plot),
-      m_traces(nullptr),
-      m_markers(nullptr),
       m_imageMenu(new ChartImageMenu(plot)),
       m_overlay(new ChartOverlay(plot, m_imageMenu->menu(), cursorBox)) {
     // Below the overlay's layer, which was made first.

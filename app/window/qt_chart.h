@@ -125,8 +125,8 @@ class QtChart : public Chart {
     void replot();
 
     QCustomPlot* m_plot;
-    QCPLayer* m_traces;
-    QCPLayer* m_markers;
+    QCPLayer* m_traces = nullptr;
+    QCPLayer* m_markers = nullptr;
     std::vector<std::unique_ptr<QtChartSeries>> m_series;
     QTimer m_replot;
     unsigned m_pending = 0;
