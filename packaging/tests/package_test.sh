@@ -34,7 +34,7 @@ fail() {
     echo "package_test: FAIL: $*" >&2
     exit 1
 }
-step() { echo "package_test: $*"; }
+step() { echo "package_test: [${SECONDS} s] $*"; }
 
 # The paths below a root, one a line, without the kernel's and the package tools' own state,
 # which installing and removing any package changes.
@@ -213,7 +213,7 @@ fi
 
 start=$(date +%s)
 step "lintian"
-lintian --pedantic --display-experimental --show-overrides --fail-on error,warning "$DEB" 2>&1 |
+lintian --pedantic --display-experimental --show-overrides "$DEB" 2>&1 |
     grep -v '^running with root privileges' || true
 lintian --fail-on error,warning "$DEB" >/dev/null 2>&1 || fail "lintian reports errors or warnings"
 
