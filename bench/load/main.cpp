@@ -11,18 +11,19 @@
 //       The window alone for N seconds (default 600, the first 30 warm-up): resident memory
 //       must not grow by more than 1 MB after the warm-up, and each record file must hold one
 //       line per accepted answer. Same exit codes.
-//   vantrel-load --baseline | --window [--seconds N] [--warmup N] [--keep]
+//   vantrel-load --baseline | --window [--held] [--seconds N] [--warmup N] [--keep]
 //       One run in this process, printing its figures line (what the two above run as their
-//       children).
+//       children). --held holds both charts of the window from the start, as their "Пауза"
+//       entries do, to compare a held window's cost with a running one's.
 //
 // --keep leaves the record files in their temporary directory and names it. The Qt platform
 // is the offscreen one unless QT_QPA_PLATFORM says otherwise.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>  // setenv (POSIX, declared by glibc's stdlib.h)
 #include <cstring>
 #include <string>
 
@@ -48,7 +49,7 @@ struct Options {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: vantrel-load [--soak | --baseline | --window] [--seconds N] "
+                 "usage: vantrel-load [--soak | --baseline | --window [--held]] [--seconds N] "
                  "[--warmup N] [--rounds R] [--keep]\n");
 }
 
@@ -71,6 +72,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.mode = Mode::Baseline;
         } else if (a == "--window") {
             o.mode = Mode::Window;
+        } else if (a == "--held") {
+            o.settings.held = true;
         } else if (a == "--keep") {
             o.keep = true;
         } else if (a == "--seconds" && i + 1 < argc) {
@@ -98,6 +101,10 @@ bool parse(int argc, char** argv, Options& o) {
         if (!o.warmupGiven) {
             o.settings.warmup = 30;
         }
+    }
+    if (o.settings.held && o.mode != Mode::Window) {
+        std::fprintf(stderr, "vantrel-load: --held goes with --window\n");
+        return false;
     }
     if (o.settings.seconds <= o.settings.warmup) {
         std::fprintf(stderr, "vantrel-load: the run must last longer than its warm-up\n");

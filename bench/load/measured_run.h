@@ -12,8 +12,9 @@
 namespace vantrel::load {
 
 struct RunSettings {
-    int seconds = 20;  // the whole run, warm-up included
-    int warmup = 1;    // seconds before the measured part starts
+    int seconds = 20;   // the whole run, warm-up included
+    int warmup = 1;     // seconds before the measured part starts
+    bool held = false;  // the window's two charts held from the start (their "Пауза" entries)
 };
 
 struct RunFigures {

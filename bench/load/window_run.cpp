@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <cstdlib>
 
+#include <QAction>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -154,6 +155,14 @@ int runWindow(const RunSettings& settings, bool keepFiles) {
             std::fprintf(stderr,
                          "vantrel-load: the window did not take the periods or start recording\n");
             return 2;
+        }
+        if (settings.held) {
+            osc->overlay()->holdAction()->trigger();
+            analyser->overlay()->holdAction()->trigger();
+            if (!program.oscilloscope().held() || !program.strip().held()) {
+                std::fprintf(stderr, "vantrel-load: the charts did not take the hold\n");
+                return 2;
+            }
         }
         loggerFile = window.controls().QXLogger_FileName->caption();
         meterFile = window.controls().QXFrequencyMeter_FileName->caption();
