@@ -12,9 +12,12 @@
 namespace vantrel::hid {
 
 int AccessRefusal(const std::string& devnode) {
-    const int fd = ::open(devnode.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-    if (fd >= 0) {
-        ::close(fd);
+    // Asked of the file's permissions (mode and ACL, with the effective IDs, as open() checks
+    // them), without opening it: an open reaches the hidraw driver, whose open and close wait
+    // for its global lock while any other hidraw node has a transfer in flight (up to the USB
+    // control time-out of 5 s behind a wedged instrument), and this runs on the controller's
+    // thread.
+    if (::faccessat(AT_FDCWD, devnode.c_str(), R_OK | W_OK, AT_EACCESS) == 0) {
         return 0;
     }
     const int error = errno;

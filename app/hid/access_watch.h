@@ -4,7 +4,9 @@
 // open, and nodes that fail for other reasons (gone again) tell nothing. A node once told is
 // told again only after forget() (it was removed) and a new refusal.
 //
-// Runs on the controller's thread; the test opens the node read-write and closes it at once.
+// Runs on the controller's thread; the test asks whether the node may be opened read-write
+// without opening it (an open of a hidraw node can wait seconds for the kernel, see
+// AccessRefusal).
 #pragma once
 
 #include <functional>
@@ -31,7 +33,8 @@ class AccessWatch {
     std::set<std::string> m_told;
 };
 
-// The errno of opening `devnode` read-write when it is EACCES or EPERM, else 0.
+// The errno opening `devnode` read-write would fail with when it is EACCES or EPERM, else 0;
+// found from its permissions for the effective user, without opening it.
 int AccessRefusal(const std::string& devnode);
 
 }  // namespace vantrel::hid
