@@ -79,7 +79,8 @@ in_root() {
     # purge can be compared with the root as it is with the dependencies alone: first the
     # packages apt chose for the package's Depends line, then the package itself, which must
     # then bring nothing more.
-    local apt=(env DEBIAN_FRONTEND=noninteractive apt-get -y -q --no-install-recommends)
+    # apt's messages in English, as they are read below.
+    local apt=(env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get -y -q --no-install-recommends)
     local deps
     deps=$(chroot "$root" "${apt[@]}" install -s "$deb" | awk '$1 == "Inst" { print $2 }' |
         grep -vx vantrel)
@@ -218,7 +219,8 @@ lintian --pedantic --display-experimental --show-overrides "$DEB" 2>&1 |
 lintian --fail-on error,warning "$DEB" >/dev/null 2>&1 || fail "lintian reports errors or warnings"
 
 step "fresh root (mmdebstrap ${SUITE:-bookworm})"
-mmdebstrap --quiet --mode=root --variant=apt \
+# A download the mirror drops is tried again (the setting stays in the root for its apt too).
+mmdebstrap --quiet --mode=root --variant=apt --aptopt='Acquire::Retries "3"' \
     --customize-hook="upload '$DEB' /tmp/vantrel.deb" \
     --customize-hook="'$(realpath "$0")' --in-root \"\$1\" '$DEB'" \
     "${SUITE:-bookworm}" /dev/null
