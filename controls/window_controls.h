@@ -26,4 +26,10 @@ struct WindowServices {
     ErrorDisplay* errors = nullptr;
 };
 
+// For an instrument's own list of the controls it uses, X(name) each (the kind comes from the
+// window's list): the field of the window's control of that name, and its pick from `window`
+// into `c`.
+#define VANTREL_WINDOW_CONTROL_FIELD(name) decltype(::vantrel::WindowControls::name) name = nullptr;
+#define VANTREL_PICK_WINDOW_CONTROL(name) c.name = window.name;
+
 }  // namespace vantrel

@@ -5,36 +5,31 @@
 
 #include "controls/controls.h"
 #include "controls/services.h"
+#include "controls/window_controls.h"
 
-// X(Kind, name) per control, as in window_control_list.h.
+// X(name) per control: the names of window_control_list.h, which gives their kinds.
 // clang-format off
 #define VANTREL_METER_CONTROLS(X) \
-    X(Edit, QXFrequencyMeter_FreqEdit) \
-    X(Edit, QXFrequencyMeter_PromEdit) \
-    X(Edit, QXFrequencyMeter_CalibrateEdit) \
-    X(Label, QXFrequencyMeter_ResultLabel) \
-    X(SpinBox, Freq_Period_JvSpinEdit) \
-    X(Chart, AnalisatorChart) \
-    X(Timer, QXFrequencyMeter_Timer)
+    X(QXFrequencyMeter_FreqEdit) \
+    X(QXFrequencyMeter_PromEdit) \
+    X(QXFrequencyMeter_CalibrateEdit) \
+    X(QXFrequencyMeter_ResultLabel) \
+    X(Freq_Period_JvSpinEdit) \
+    X(AnalisatorChart) \
+    X(QXFrequencyMeter_Timer)
 // clang-format on
 
 namespace vantrel {
 
 struct MeterControls {
-#define VANTREL_CONTROL_FIELD(Kind, name) Kind* name = nullptr;
-    VANTREL_METER_CONTROLS(VANTREL_CONTROL_FIELD)
-#undef VANTREL_CONTROL_FIELD
+    VANTREL_METER_CONTROLS(VANTREL_WINDOW_CONTROL_FIELD)
     Clock* clock = nullptr;    // the record line's date and time
     Locale* locale = nullptr;  // decimal separator of the result label
 
-    // The meter's controls out of the window's (any struct with the same fields) and its
-    // services (clock, locale).
-    template <class Window, class Services>
-    static MeterControls of(const Window& window, const Services& services) {
+    // The meter's controls and services (clock, locale) out of the window's.
+    static MeterControls of(const WindowControls& window, const WindowServices& services) {
         MeterControls c;
-#define VANTREL_PICK(Kind, name) c.name = window.name;
-        VANTREL_METER_CONTROLS(VANTREL_PICK)
-#undef VANTREL_PICK
+        VANTREL_METER_CONTROLS(VANTREL_PICK_WINDOW_CONTROL)
         c.clock = services.clock;
         c.locale = services.locale;
         return c;
