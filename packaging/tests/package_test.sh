@@ -4,7 +4,7 @@
 # without recommended packages brings exactly the declared dependencies, after which
 #   - the package holds exactly the files listed below, in place, with their modes;
 #   - the programs find every library they need, answer --help from /usr/bin without a display,
-#     and vantrel starts its window there;
+#     and both start their windows there;
 #   - the installed desktop entry, metainfo and manual pages pass their validators;
 #   - the maintainer scripts ask udev to reload and re-trigger only where udev runs;
 #   - purging removes every file and folder the package brought, and nothing else is left.
@@ -132,12 +132,21 @@ in_root() {
         grep -q -- '--record-dir <DIR>' <<< "$help" || fail "$program --help: $help"
         [ "$program" != vantrel ] || sed 's/^/    /' <<< "$help"
     done
-    local rc=0
-    chroot "$root" env -i PATH=/usr/bin:/bin HOME=/root QT_QPA_PLATFORM=offscreen \
-        timeout 5 /usr/bin/vantrel > "$root/tmp/vantrel.log" 2>&1 || rc=$?
-    # The window (offscreen) runs until it is closed: still running after 5 s means it started.
-    [ "$rc" -eq 124 ] || { cat "$root/tmp/vantrel.log"; fail "vantrel ended with $rc"; }
-    step "vantrel runs from /usr/bin with the declared dependencies"
+    # The windows (offscreen) run until they are closed: still running after 5 s means they
+    # started. Both programs at once.
+    local pids=() rc
+    for program in vantrel vantrel-demo; do
+        chroot "$root" env -i PATH=/usr/bin:/bin HOME=/root QT_QPA_PLATFORM=offscreen \
+            timeout 5 "/usr/bin/$program" > "$root/tmp/$program.log" 2>&1 &
+        pids+=($!)
+    done
+    for program in vantrel vantrel-demo; do
+        rc=0
+        wait "${pids[0]}" || rc=$?
+        pids=("${pids[@]:1}")
+        [ "$rc" -eq 124 ] || { cat "$root/tmp/$program.log"; fail "$program ended with $rc"; }
+    done
+    step "vantrel and vantrel-demo run from /usr/bin with the declared dependencies"
 
     # The installed files as software centres and menus read them.
     desktop-file-validate "$root/usr/share/applications/org.vantrel.Vantrel.desktop" ||
