@@ -39,6 +39,11 @@ class HidDevice {
     // GET_REPORT (Feature) into the 9-byte buffer whose byte 0 (the report ID, 0) is set by the
     // caller. True on success with the frame in bytes 1..8, false on failure. May throw.
     virtual bool getFeatureReport(HidFeatureReport& report) = 0;
+
+    // False while the device does not answer: its last transfer ran out of the bounded wait of
+    // bounded_hid_device.h (or found one still in flight). A device without such a wait always
+    // answers, when it does not fail.
+    virtual bool answering() const { return true; }
 };
 
 // Reports every HID device: once for each device present when reporting starts (after the event

@@ -21,6 +21,7 @@ SimBench::~SimBench() {
     for (InstrumentKind kind :
          {InstrumentKind::Logger, InstrumentKind::Generator, InstrumentKind::FreqMeter}) {
         instrument(kind).setVanishHandler({});
+        instrument(kind).release();
     }
 }
 
@@ -54,23 +55,39 @@ void SimBench::notify(const DeviceHandler& handler, InstrumentKind kind) {
     }
 }
 
+bool SimBench::plugged(InstrumentKind kind) const {
+    std::lock_guard lock(m_mutex);
+    return m_plugged[index(kind)];
+}
+
+bool SimBench::hasPending() const {
+    std::lock_guard lock(m_mutex);
+    return !m_pending.empty();
+}
+
 bool SimBench::plug(InstrumentKind kind) {
     runPending();
-    if (m_plugged[index(kind)]) {
+    if (plugged(kind)) {
         return false;
     }
     instrument(kind).powerUp();
-    m_plugged[index(kind)] = true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_plugged[index(kind)] = true;
+    }
     notify(m_onArrival, kind);
     return true;
 }
 
 bool SimBench::unplug(InstrumentKind kind) {
-    if (!m_plugged[index(kind)]) {
+    if (!plugged(kind)) {
         return false;
     }
     instrument(kind).powerDown();
-    m_plugged[index(kind)] = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_plugged[index(kind)] = false;
+    }
     notify(m_onRemoval, kind);
     return true;
 }
@@ -87,22 +104,37 @@ void SimBench::connectMeterToGeneratorOutput1() {
     std::weak_ptr<SimGenerator> generator = m_generator;
     m_freqMeter->setInput([generator] {
         const std::shared_ptr<SimGenerator> g = generator.lock();
-        return g ? g->outputFrequency(1) : 0.0;
+        if (!g) {
+            return 0.0;
+        }
+        // Read from the meter's transfer, which may run on another worker than the generator's.
+        const std::unique_lock lock = g->hold();
+        return g->outputFrequency(1);
     });
 }
 
 void SimBench::vanished(InstrumentKind kind) {
-    m_plugged[index(kind)] = false;
-    m_pending.push_back(kind);
+    {
+        std::lock_guard lock(m_mutex);
+        m_plugged[index(kind)] = false;
+        m_pending.push_back(kind);
+    }
     if (m_pendingHook) {
         m_pendingHook();
     }
 }
 
 void SimBench::runPending() {
-    while (!m_pending.empty()) {
-        const InstrumentKind kind = m_pending.front();
-        m_pending.pop_front();
+    for (;;) {
+        InstrumentKind kind{};
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_pending.empty()) {
+                return;
+            }
+            kind = m_pending.front();
+            m_pending.pop_front();
+        }
         notify(m_onRemoval, kind);
     }
 }

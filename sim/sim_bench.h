@@ -12,6 +12,13 @@
 // not reported from inside that transfer but queued, and the pending hook is called so that an
 // event loop can deliver it: runPending() reports every queued removal in order. plug() first
 // delivers what is pending, so a removal is never reported after a later arrival.
+//
+// Threads. The bench is driven from one thread (the user-interface thread: plug, unplug,
+// runPending and the notifications all happen there). The transfers may run on device workers,
+// so a vanish may be queued from a worker: the queue and the plugged flags take the bench's lock,
+// which is never held while a model or a handler is called. The pending hook then runs on that
+// worker and must only post runPending() to the user-interface thread. The destructor releases
+// every hanging transfer.
 #pragma once
 
 #include <array>
@@ -19,6 +26,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "link/hid_device.h"
 #include "sim/sim_clock.h"
@@ -50,14 +58,14 @@ class SimBench : public HidDeviceController {
     bool plug(InstrumentKind kind);
     bool unplug(InstrumentKind kind);
     void plugAll();
-    bool plugged(InstrumentKind kind) const { return m_plugged[index(kind)]; }
+    bool plugged(InstrumentKind kind) const;
 
     // The meter's input follows the generator's output 1 (or a fixed frequency again, by
     // freqMeter().setInputFrequency()).
     void connectMeterToGeneratorOutput1();
 
     // Queued removals of vanished instruments.
-    bool hasPending() const { return !m_pending.empty(); }
+    bool hasPending() const;
     void runPending();
     // Called each time a removal is queued (from inside the failing transfer).
     void setPendingHook(std::function<void()> hook) { m_pendingHook = std::move(hook); }
@@ -70,6 +78,7 @@ class SimBench : public HidDeviceController {
     std::shared_ptr<SimLogger> m_logger;
     std::shared_ptr<SimGenerator> m_generator;
     std::shared_ptr<SimFreqMeter> m_freqMeter;
+    mutable std::mutex m_mutex;  // m_plugged and m_pending
     std::array<bool, kInstrumentKinds> m_plugged{};
     std::deque<InstrumentKind> m_pending;
     DeviceHandler m_onArrival;

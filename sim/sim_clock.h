@@ -3,6 +3,7 @@
 // a model reproducible, and a steady clock makes the demo follow real time.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -15,16 +16,17 @@ class SimClock {
     virtual std::int64_t milliseconds() const = 0;
 };
 
-// Moved by hand: tests set or advance it between transfers.
+// Moved by hand: tests set or advance it between transfers. It may be read on a device worker
+// while the test's thread moves it.
 class ManualClock : public SimClock {
   public:
     explicit ManualClock(std::int64_t startMs = 0) : m_ms(startMs) {}
-    std::int64_t milliseconds() const override { return m_ms; }
-    void set(std::int64_t ms) { m_ms = ms; }
-    void advance(std::int64_t ms) { m_ms += ms; }
+    std::int64_t milliseconds() const override { return m_ms.load(std::memory_order_relaxed); }
+    void set(std::int64_t ms) { m_ms.store(ms, std::memory_order_relaxed); }
+    void advance(std::int64_t ms) { m_ms.fetch_add(ms, std::memory_order_relaxed); }
 
   private:
-    std::int64_t m_ms;
+    std::atomic<std::int64_t> m_ms;
 };
 
 // Real time from std::chrono::steady_clock, 0 at construction.

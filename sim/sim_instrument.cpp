@@ -13,11 +13,18 @@ SimInstrument::SimInstrument(InstrumentKind kind, DeviceIdentity identity)
     : m_kind(kind), m_identity(std::move(identity)) {}
 
 bool SimInstrument::openChannel() {
+    std::lock_guard lock(m_mutex);
     m_channelOpen = m_present && !m_refuseOpen;
     return m_channelOpen;
 }
 
+void SimInstrument::closeChannel() {
+    std::lock_guard lock(m_mutex);
+    m_channelOpen = false;
+}
+
 void SimInstrument::powerUp() {
+    std::lock_guard lock(m_mutex);
     m_present = true;
     m_channelOpen = false;
     m_answer = {};
@@ -25,15 +32,67 @@ void SimInstrument::powerUp() {
 }
 
 void SimInstrument::powerDown() {
-    m_present = false;
-    m_channelOpen = false;
+    std::lock_guard lock(m_mutex);
+    powerDownLocked();
 }
 
-void SimInstrument::plan(int k, Fault fault) {
+void SimInstrument::powerDownLocked() {
+    m_present = false;
+    m_channelOpen = false;
+    m_hangEnds.notify_all();
+}
+
+bool SimInstrument::present() const {
+    std::lock_guard lock(m_mutex);
+    return m_present;
+}
+
+bool SimInstrument::channelOpen() const {
+    std::lock_guard lock(m_mutex);
+    return m_channelOpen;
+}
+
+std::uint64_t SimInstrument::transferCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_transfers;
+}
+
+int SimInstrument::hanging() const {
+    std::lock_guard lock(m_mutex);
+    return m_hanging;
+}
+
+std::uint64_t SimInstrument::framesReceived() const {
+    std::lock_guard lock(m_mutex);
+    return m_framesReceived;
+}
+
+CommandFrame SimInstrument::lastReceived() const {
+    std::lock_guard lock(m_mutex);
+    return m_lastReceived;
+}
+
+void SimInstrument::setVanishHandler(std::function<void()> handler) {
+    std::lock_guard lock(m_mutex);
+    m_onVanish = std::move(handler);
+}
+
+void SimInstrument::setRefuseOpen(bool refuse) {
+    std::lock_guard lock(m_mutex);
+    m_refuseOpen = refuse;
+}
+
+void SimInstrument::clearFaults() {
+    std::lock_guard lock(m_mutex);
+    m_faults.clear();
+}
+
+void SimInstrument::plan(int k, Fault fault, std::optional<std::chrono::milliseconds> hang) {
     if (k < 1) {
         throw std::invalid_argument("a fault is planned for the next transfer or later (k >= 1)");
     }
-    m_faults.push_back({m_transfers + static_cast<std::uint64_t>(k), fault});
+    std::lock_guard lock(m_mutex);
+    m_faults.push_back({m_transfers + static_cast<std::uint64_t>(k), fault, hang});
 }
 
 void SimInstrument::failTransfer(int k) {
@@ -45,20 +104,45 @@ void SimInstrument::throwAtTransfer(int k) {
 void SimInstrument::vanishAtTransfer(int k) {
     plan(k, Fault::Vanish);
 }
+void SimInstrument::hangAtTransfer(int k, std::optional<std::chrono::milliseconds> duration) {
+    plan(k, Fault::Hang, duration);
+}
+
+void SimInstrument::release() {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_faults, [](const PlannedFault& f) { return f.fault == Fault::Hang; });
+    ++m_releases;
+    m_hangEnds.notify_all();
+}
+
+void SimInstrument::hang(std::unique_lock<std::mutex>& lock,
+                         std::optional<std::chrono::milliseconds> time) {
+    const std::uint64_t releases = m_releases;
+    const auto over = [this, releases] { return !m_present || m_releases != releases; };
+    ++m_hanging;
+    if (time) {
+        m_hangEnds.wait_for(lock, *time, over);
+    } else {
+        m_hangEnds.wait(lock, over);
+    }
+    --m_hanging;
+}
 
 void SimInstrument::vanish() {
     const bool wasPresent = m_present;
-    powerDown();
+    powerDownLocked();
     if (wasPresent && m_onVanish) {
         m_onVanish();
     }
 }
 
-bool SimInstrument::beginTransfer() {
+bool SimInstrument::beginTransfer(std::unique_lock<std::mutex>& lock) {
     const std::uint64_t n = ++m_transfers;
     bool fail = false;
     bool raise = false;
     bool gone = false;
+    bool hung = false;
+    std::optional<std::chrono::milliseconds> hangTime;
     std::erase_if(m_faults, [&](const PlannedFault& f) {
         if (f.at != n) {
             return false;
@@ -66,8 +150,16 @@ bool SimInstrument::beginTransfer() {
         fail |= f.fault == Fault::Fail;
         raise |= f.fault == Fault::Throw;
         gone |= f.fault == Fault::Vanish;
+        if (f.fault == Fault::Hang) {
+            hung = true;
+            hangTime = f.hang;
+        }
         return true;
     });
+    if (hung) {
+        hang(lock, hangTime);
+        fail = true;
+    }
     if (gone) {
         vanish();
     }
@@ -78,7 +170,8 @@ bool SimInstrument::beginTransfer() {
 }
 
 bool SimInstrument::sendFeatureReport(const HidFeatureReport& report) {
-    if (!beginTransfer() || report[0] != 0) {
+    std::unique_lock lock(m_mutex);
+    if (!beginTransfer(lock) || report[0] != 0) {
         return false;
     }
     CommandFrame frame{};
@@ -93,7 +186,8 @@ bool SimInstrument::sendFeatureReport(const HidFeatureReport& report) {
 }
 
 bool SimInstrument::getFeatureReport(HidFeatureReport& report) {
-    if (!beginTransfer() || report[0] != 0) {
+    std::unique_lock lock(m_mutex);
+    if (!beginTransfer(lock) || report[0] != 0) {
         return false;
     }
     const CommandFrame answer = currentAnswer();

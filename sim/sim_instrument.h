@@ -15,10 +15,25 @@
 // vanishing one fails, and from then on the instrument is unplugged: every transfer fails, the
 // channel won't open, and the vanish handler (set by the bench) is told, which reports the
 // removal. setRefuseOpen(true) makes openChannel() fail.
+// hangAtTransfer(k, ms) makes the k-th transfer block for that long and then fail, as a control
+// transfer to firmware that stopped answering ends in the kernel's time-out; without a time it
+// blocks until the instrument is unplugged (or release() is called) and then fails. release()
+// ends every hang in progress at once and drops the planned ones.
+//
+// Threads. The transfers may come from a device worker (bounded_hid_device.h) while the bench,
+// the tests or the demo's bench window act on the model from another thread: every call of this
+// class takes the model's lock, and a hanging transfer waits without holding it, so that unplug
+// and release() reach it. The models' own setters (signals, coefficients, jitter) do not lock:
+// from another thread than the transfers', call them under hold().
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,7 +75,7 @@ class SimInstrument : public HidDevice {
     std::string manufacturerString() override { return m_identity.manufacturer; }
     std::string productString() override { return m_identity.product; }
     bool openChannel() override;
-    void closeChannel() override { m_channelOpen = false; }
+    void closeChannel() override;
     bool sendFeatureReport(const HidFeatureReport& report) override;
     bool getFeatureReport(HidFeatureReport& report) override;
 
@@ -69,24 +84,32 @@ class SimInstrument : public HidDevice {
     // of the model (mode, outputs, registers) reset; the coefficient memory is kept.
     void powerUp();
     void powerDown();
-    bool present() const { return m_present; }
-    bool channelOpen() const { return m_channelOpen; }
+    bool present() const;
+    bool channelOpen() const;
 
     // Fault injection.
     void failTransfer(int k);
     void throwAtTransfer(int k);
     void vanishAtTransfer(int k);
-    void setRefuseOpen(bool refuse) { m_refuseOpen = refuse; }
-    void clearFaults() { m_faults.clear(); }
+    // Without a duration the hang lasts until the instrument is unplugged or released.
+    void hangAtTransfer(int k, std::optional<std::chrono::milliseconds> duration = std::nullopt);
+    void release();
+    void setRefuseOpen(bool refuse);
+    void clearFaults();
     // Transfers attempted so far, failed ones included.
-    std::uint64_t transferCount() const { return m_transfers; }
+    std::uint64_t transferCount() const;
+    // Transfers blocked in a hang right now (0 or 1 behind a device worker).
+    int hanging() const;
+
+    // The model's lock, for changing a model from another thread than its transfers'.
+    std::unique_lock<std::mutex> hold() const { return std::unique_lock(m_mutex); }
     // Called once when the instrument vanishes by a fault; from inside the transfer, so the
     // handler should only take note (the bench queues the removal).
-    void setVanishHandler(std::function<void()> handler) { m_onVanish = std::move(handler); }
+    void setVanishHandler(std::function<void()> handler);
 
     // Frames the firmware has taken (good checksum), and the last of them.
-    std::uint64_t framesReceived() const { return m_framesReceived; }
-    const CommandFrame& lastReceived() const { return m_lastReceived; }
+    std::uint64_t framesReceived() const;
+    CommandFrame lastReceived() const;
 
   protected:
     SimInstrument(InstrumentKind kind, DeviceIdentity identity);
@@ -109,15 +132,24 @@ class SimInstrument : public HidDevice {
     void answerRegister(const CommandFrame& request, ByteMemory& memory, bool write);
 
   private:
-    enum class Fault { Fail, Throw, Vanish };
+    enum class Fault { Fail, Throw, Vanish, Hang };
     struct PlannedFault {
         std::uint64_t at;
         Fault fault;
+        std::optional<std::chrono::milliseconds> hang{};
     };
-    void plan(int k, Fault fault);
-    // Counts the transfer and applies its faults; false when it must fail.
-    bool beginTransfer();
+    void plan(int k, Fault fault, std::optional<std::chrono::milliseconds> hang = std::nullopt);
+    // Counts the transfer and applies its faults, under `lock` (released while hanging); false
+    // when it must fail.
+    bool beginTransfer(std::unique_lock<std::mutex>& lock);
+    void hang(std::unique_lock<std::mutex>& lock, std::optional<std::chrono::milliseconds> time);
     void vanish();
+    void powerDownLocked();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_hangEnds;  // unplugged or released
+    std::uint64_t m_releases = 0;
+    int m_hanging = 0;
 
     InstrumentKind m_kind;
     DeviceIdentity m_identity;

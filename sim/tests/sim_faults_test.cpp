@@ -2,6 +2,9 @@
 // the frequency meter, plugged into a bench whose removal notifications are recorded.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
 #include <vector>
 
 #include "link/link.h"
@@ -114,6 +117,65 @@ TEST_P(SimFaults, VanishingInstrumentFailsFromThenOnAndTheBenchReportsItsRemoval
     EXPECT_TRUE(model().openChannel());
     EXPECT_TRUE(send(model(), probe(3)));
 }
+
+TEST_P(SimFaults, TimedHangBlocksThatLongThenFailsAndReachesNothing) {
+    using namespace std::chrono_literals;
+    model().hangAtTransfer(2, 30ms);
+    EXPECT_TRUE(send(model(), probe(1)));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(send(model(), probe(2)));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
+    EXPECT_EQ(model().framesReceived(), 1u);
+    EXPECT_EQ(fetch(model()), probe(1)) << "the hung frame never arrived";
+    EXPECT_TRUE(bench.plugged(GetParam())) << "a hang is no removal";
+}
+
+// A transfer hung without a time, run on a thread of its own as a device worker runs it; it
+// ends when `end` is done on the test's thread.
+struct HangEnd {
+    const char* name;
+    void (*end)(SimBench&, InstrumentKind);
+    bool presentAfter;
+};
+
+class SimHangEnds : public ::testing::TestWithParam<HangEnd> {};
+
+TEST_P(SimHangEnds, AnOpenEndedHangLastsUntilItsEnd) {
+    const HangEnd c = GetParam();
+    ManualClock clock;
+    SimBench bench{clock, 3};
+    bench.plug(InstrumentKind::Logger);
+    SimInstrument& model = bench.instrument(InstrumentKind::Logger);
+    model.openChannel();
+    model.hangAtTransfer(1);
+    model.hangAtTransfer(3);
+    std::future<bool> stuck = std::async(std::launch::async, [&model] {
+        return send(model, frameOf({0x07, 1, 0, 0, 0, 0, 0}));
+    });
+    while (model.hanging() == 0) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(stuck.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
+    c.end(bench, InstrumentKind::Logger);
+    EXPECT_FALSE(stuck.get());
+    EXPECT_EQ(model.hanging(), 0);
+    EXPECT_EQ(model.framesReceived(), 0u);
+    EXPECT_EQ(model.present(), c.presentAfter);
+    if (c.presentAfter) {
+        // Released: the planned hang at transfer 3 is dropped too.
+        EXPECT_TRUE(send(model, frameOf({0x07, 2, 0, 0, 0, 0, 0})));
+        EXPECT_TRUE(send(model, frameOf({0x07, 3, 0, 0, 0, 0, 0})));
+        EXPECT_EQ(model.framesReceived(), 2u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, SimHangEnds,
+    ::testing::Values(
+        HangEnd{"Unplugged", [](SimBench& b, InstrumentKind k) { b.unplug(k); }, false},
+        HangEnd{"Released", [](SimBench& b, InstrumentKind k) { b.instrument(k).release(); },
+                true}),
+    [](const ::testing::TestParamInfo<HangEnd>& p) { return p.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, SimFaults,
                          ::testing::Values(InstrumentKind::Logger, InstrumentKind::Generator,

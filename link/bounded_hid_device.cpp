@@ -1,0 +1,317 @@
+#include "link/bounded_hid_device.h"
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace vantrel {
+
+// One call handed to the worker. Its buffers live here, not on the caller's stack, because a call
+// that timed out still runs (and writes) after its caller has gone on.
+struct BoundedHidDevice::Call {
+    Job job;
+    std::function<void()> then;  // run on the worker after the call is marked finished
+    bool finished = false;
+    bool abandoned = false;  // its caller stopped waiting
+    bool result = false;
+    std::exception_ptr error;
+    HidFeatureReport buffer{};
+    std::string text;
+};
+
+// What the caller and the worker share; every field under `mutex`.
+struct BoundedHidDevice::Worker {
+    std::mutex mutex;
+    std::condition_variable wake;      // a call was queued, or stop was set
+    std::condition_variable finished;  // a call finished
+    std::deque<std::shared_ptr<Call>> queue;
+    std::size_t busy = 0;   // calls queued or running
+    std::size_t stuck = 0;  // abandoned calls not finished yet
+    bool stop = false;
+    bool ended = false;  // the thread has left its loop and dropped the device
+    std::shared_ptr<HidDevice> device;
+    // Results of openAhead(), taken by the caller.
+    std::optional<bool> openedAhead;
+    std::optional<std::string> manufacturer;
+    std::optional<std::string> product;
+
+    void loop() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stop || !queue.empty(); });
+            if (queue.empty()) {
+                break;
+            }
+            std::shared_ptr<Call> call = std::move(queue.front());
+            queue.pop_front();
+            lock.unlock();
+            try {
+                call->job(*device, *call);
+            } catch (...) {
+                call->error = std::current_exception();
+            }
+            lock.lock();
+            call->finished = true;
+            --busy;
+            if (call->abandoned) {
+                --stuck;
+            }
+            finished.notify_all();
+            if (call->then) {
+                lock.unlock();
+                call->then();
+                lock.lock();
+            }
+        }
+        std::shared_ptr<HidDevice> last = std::move(device);
+        lock.unlock();
+        last.reset();  // the device's own destructor (a close) runs here, not on the caller
+        lock.lock();
+        ended = true;
+    }
+};
+
+namespace {
+
+// Threads of destroyed devices, joined once they ended, all of them by JoinDeviceWorkers() and
+// at the latest when the process exits.
+class RetiredWorkers {
+  public:
+    ~RetiredWorkers() { joinAll(); }
+
+    void add(std::thread thread, std::function<bool()> ended) {
+        std::vector<Entry> done;
+        {
+            std::lock_guard lock(m_mutex);
+            std::erase_if(m_entries, [&done](Entry& e) {
+                if (!e.ended()) {
+                    return false;
+                }
+                done.push_back(std::move(e));
+                return true;
+            });
+            m_entries.push_back({std::move(thread), std::move(ended)});
+        }
+        for (Entry& e : done) {
+            e.thread.join();  // it has left its loop: returns at once
+        }
+    }
+
+    void joinAll() {
+        std::vector<Entry> all;
+        {
+            std::lock_guard lock(m_mutex);
+            all.swap(m_entries);
+        }
+        for (Entry& e : all) {
+            e.thread.join();
+        }
+    }
+
+  private:
+    struct Entry {
+        std::thread thread;
+        std::function<bool()> ended;
+    };
+    std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+};
+
+RetiredWorkers& retiredWorkers() {
+    static RetiredWorkers workers;
+    return workers;
+}
+
+}  // namespace
+
+BoundedHidDevice::BoundedHidDevice(std::shared_ptr<HidDevice> inner, std::chrono::milliseconds wait)
+    : m_inner(std::move(inner)),
+      m_worker(std::make_shared<Worker>()),
+      m_wait(wait),
+      m_vendorId(m_inner->vendorId()),
+      m_productId(m_inner->productId()) {
+    retiredWorkers();  // constructed before any worker, so destroyed after all of them
+    m_worker->device = m_inner;
+    m_thread = std::thread([worker = m_worker] { worker->loop(); });
+}
+
+BoundedHidDevice::~BoundedHidDevice() {
+    m_inner.reset();  // the worker holds the last reference and drops it
+    {
+        std::lock_guard lock(m_worker->mutex);
+        m_worker->stop = true;
+    }
+    m_worker->wake.notify_one();
+    std::shared_ptr<Worker> worker = m_worker;
+    retiredWorkers().add(std::move(m_thread), [worker] {
+        std::lock_guard lock(worker->mutex);
+        return worker->ended;
+    });
+}
+
+std::shared_ptr<BoundedHidDevice::Call> BoundedHidDevice::run(Job job) {
+    Worker& w = *m_worker;
+    std::unique_lock lock(w.mutex);
+    if (w.stuck > 0) {
+        m_answering = false;
+        return nullptr;
+    }
+    auto call = std::make_shared<Call>();
+    call->job = std::move(job);
+    w.queue.push_back(call);
+    ++w.busy;
+    w.wake.notify_one();
+    if (!w.finished.wait_for(lock, m_wait, [&call] { return call->finished; })) {
+        call->abandoned = true;
+        ++w.stuck;
+        ++m_timeouts;
+        m_answering = false;
+        return nullptr;
+    }
+    m_answering = true;
+    return call;
+}
+
+std::optional<std::string> BoundedHidDevice::fetchString(bool manufacturer) {
+    {
+        std::lock_guard lock(m_worker->mutex);
+        std::optional<std::string>& ahead =
+            manufacturer ? m_worker->manufacturer : m_worker->product;
+        if (ahead) {
+            return std::exchange(ahead, std::nullopt);
+        }
+    }
+    std::shared_ptr<Call> call = run([manufacturer](HidDevice& d, Call& c) {
+        c.text = manufacturer ? d.manufacturerString() : d.productString();
+    });
+    if (!call || call->error) {
+        return std::nullopt;
+    }
+    return call->text;
+}
+
+std::string BoundedHidDevice::manufacturerString() {
+    if (!m_manufacturer) {
+        m_manufacturer = fetchString(true);
+    }
+    return m_manufacturer.value_or(std::string{});
+}
+
+std::string BoundedHidDevice::productString() {
+    if (!m_product) {
+        m_product = fetchString(false);
+    }
+    return m_product.value_or(std::string{});
+}
+
+bool BoundedHidDevice::openChannel() {
+    {
+        std::lock_guard lock(m_worker->mutex);
+        if (m_worker->openedAhead) {
+            return *std::exchange(m_worker->openedAhead, std::nullopt);
+        }
+    }
+    std::shared_ptr<Call> call = run([](HidDevice& d, Call& c) { c.result = d.openChannel(); });
+    if (!call) {
+        return false;
+    }
+    if (call->error) {
+        std::rethrow_exception(call->error);
+    }
+    return call->result;
+}
+
+void BoundedHidDevice::closeChannel() {
+    Worker& w = *m_worker;
+    auto call = std::make_shared<Call>();
+    call->job = [](HidDevice& d, Call&) { d.closeChannel(); };
+    {
+        std::lock_guard lock(w.mutex);
+        w.openedAhead.reset();
+        w.queue.push_back(std::move(call));
+        ++w.busy;
+    }
+    w.wake.notify_one();
+}
+
+bool BoundedHidDevice::sendFeatureReport(const HidFeatureReport& report) {
+    std::shared_ptr<Call> call =
+        run([report](HidDevice& d, Call& c) { c.result = d.sendFeatureReport(report); });
+    if (!call) {
+        return false;
+    }
+    if (call->error) {
+        std::rethrow_exception(call->error);
+    }
+    return call->result;
+}
+
+bool BoundedHidDevice::getFeatureReport(HidFeatureReport& report) {
+    std::shared_ptr<Call> call = run([report](HidDevice& d, Call& c) {
+        c.buffer = report;
+        c.result = d.getFeatureReport(c.buffer);
+    });
+    if (!call) {
+        return false;
+    }
+    // What the device left in the buffer is the caller's, success or not, as on a direct call.
+    report = call->buffer;
+    if (call->error) {
+        std::rethrow_exception(call->error);
+    }
+    return call->result;
+}
+
+void BoundedHidDevice::openAhead(std::function<bool(HidDevice&)> open,
+                                 std::function<void(bool opened)> done) {
+    Worker& w = *m_worker;
+    auto call = std::make_shared<Call>();
+    call->job = [open = std::move(open), worker = m_worker](HidDevice& d, Call& c) {
+        bool wanted = false;
+        try {
+            wanted = open(d);
+        } catch (...) {
+            wanted = false;
+        }
+        if (!wanted) {
+            return;
+        }
+        std::string manufacturer;
+        std::string product;
+        bool opened = false;
+        try {
+            manufacturer = d.manufacturerString();
+            product = d.productString();
+            opened = d.openChannel();
+        } catch (...) {
+            opened = false;
+        }
+        c.result = opened;
+        std::lock_guard lock(worker->mutex);
+        worker->manufacturer = std::move(manufacturer);
+        worker->product = std::move(product);
+        worker->openedAhead = opened;
+    };
+    call->then = [done = std::move(done), c = call.get()] { done(c->result); };
+    {
+        std::lock_guard lock(w.mutex);
+        w.queue.push_back(std::move(call));
+        ++w.busy;
+    }
+    w.wake.notify_one();
+}
+
+void BoundedHidDevice::waitIdle() const {
+    Worker& w = *m_worker;
+    std::unique_lock lock(w.mutex);
+    w.finished.wait(lock, [&w] { return w.busy == 0; });
+}
+
+void JoinDeviceWorkers() {
+    retiredWorkers().joinAll();
+}
+
+}  // namespace vantrel
