@@ -1,5 +1,8 @@
 // The fault matrix: every exchange the program has with an instrument, run once per transfer of
-// the exchange with the simulated instrument failing, throwing or vanishing at that transfer.
+// the exchange with the simulated instrument failing, throwing, vanishing or hanging at that
+// transfer. A hang runs with every device behind its bounded-wait worker: the hung transfer
+// fails when its wait runs out and every later transfer of the exchange fails at once, without
+// reaching the instrument, until the hang is released.
 // After each case the program must hold its invariants (coefficients in use, slots, labels and
 // timers agreeing) and, once the fault is gone or the instrument is plugged back in, measure,
 // show and control the instruments as before.
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -24,6 +28,7 @@
 #include <vector>
 
 #include "controls/fake_controls.h"
+#include "link/bounded_device_controller.h"
 #include "program/program.h"
 #include "sim/sim_bench.h"
 
@@ -60,7 +65,11 @@ constexpr int kOut1Item1 = 1;
 constexpr double kOut1Item1Hz = 4'125'000.0;
 constexpr int kOut2Item512 = 512;  // channel 2: code 15, divider 4
 
-enum class Fault { None, Fail, Throw, Vanish };
+enum class Fault { None, Fail, Throw, Vanish, Hang };
+
+// The bounded wait of the hang cases: long enough that a transfer which does not hang always
+// finishes within it on a loaded machine.
+constexpr std::chrono::milliseconds kMatrixWait{100};
 
 const char* nameOf(Fault f) {
     switch (f) {
@@ -71,9 +80,11 @@ const char* nameOf(Fault f) {
         case Fault::Throw:
             return "Throws";
         case Fault::Vanish:
+            return "Vanishes";
+        case Fault::Hang:
             break;
     }
-    return "Vanishes";
+    return "Hangs";
 }
 
 void PrintTo(Fault f, std::ostream* os) {
@@ -82,7 +93,13 @@ void PrintTo(Fault f, std::ostream* os) {
 
 // The whole program on fake controls and the simulated bench, nothing plugged in yet.
 struct Rig {
-    Rig() {
+    // With `bounded`, the program sees every device behind its worker.
+    explicit Rig(bool isBounded = false)
+        : bounded(isBounded),
+          boundedBench(bench, kMatrixWait),
+          program(window.controls(), window.services(),
+                  isBounded ? static_cast<HidDeviceController&>(boundedBench)
+                            : static_cast<HidDeviceController&>(bench)) {
         bench.logger().setInput(1, sim::Waveform::dc(kLoggerVolts1, 0.0));
         bench.logger().setInput(2, sim::Waveform::dc(kLoggerVolts2, 0.0));
         bench.logger().setCoefficient(1, kLoggerStored1);
@@ -110,14 +127,24 @@ struct Rig {
         window.QXFrequencyMeter_Timer.fire();
     }
 
+    // The object the program was handed for the kind's instrument.
+    std::shared_ptr<HidDevice> deviceSeen(InstrumentKind kind) {
+        if (bounded) {
+            return boundedBench.wrapperOf(bench.instrument(kind));
+        }
+        return bench.device(kind);
+    }
+
     LoggerState& logger() { return program.logger().state(); }
     FreqMeterState& meter() { return program.freqMeter().state(); }
     Link& link() { return program.link(); }
 
+    bool bounded;
     FakeWindow window;
     sim::ManualClock simClock{1000};
     sim::SimBench bench{simClock, 5};
-    Program program{window.controls(), window.services(), bench};
+    BoundedDeviceController boundedBench;
+    Program program;
 };
 
 // What a case did: the fault, where it was planned, and how many transfers the exchange made.
@@ -130,6 +157,8 @@ struct Outcome {
     int stripPointsBefore = 0;  // points of the meter's strip before it
     bool faulted() const { return fault != Fault::None; }
     bool vanished() const { return fault == Fault::Vanish; }
+    // After the fault no later transfer of the exchange reaches the instrument.
+    bool cutsOff() const { return fault == Fault::Vanish || fault == Fault::Hang; }
     std::uint8_t sequenceBefore(InstrumentKind kind) const {
         return sequencesBefore[static_cast<std::size_t>(kind)];
     }
@@ -157,7 +186,8 @@ struct Exchange {
 };
 
 // The transfers the blocks make when transfer k faults: the faulted block ends at k; a later
-// block makes all its transfers, or only its first (which fails) after the instrument vanished.
+// block makes all its transfers, or only its first (which fails) after the instrument vanished,
+// or none behind a hung transfer (its first fails before reaching the instrument).
 int blockTransfers(const std::vector<int>& blocks, Fault fault, int k) {
     if (fault == Fault::None) {
         return std::accumulate(blocks.begin(), blocks.end(), 0);
@@ -167,7 +197,7 @@ int blockTransfers(const std::vector<int>& blocks, Fault fault, int k) {
     bool hit = false;
     for (int size : blocks) {
         if (hit) {
-            made += fault == Fault::Vanish ? 1 : size;
+            made += fault == Fault::Vanish ? 1 : fault == Fault::Hang ? 0 : size;
         } else if (k <= start + size) {
             made = k;
             hit = true;
@@ -232,7 +262,7 @@ void expectSlotsAndLabelsAgree(Rig& r) {
             EXPECT_EQ(timer->enabled(), attached);
         }
         if (attached) {
-            EXPECT_EQ(r.link().device(kind), r.bench.device(kind));
+            EXPECT_EQ(r.link().device(kind), r.deviceSeen(kind));
         }
     }
 }
@@ -424,7 +454,7 @@ std::vector<int> completedTransfers(const std::vector<CoefficientBlock>& blocks,
     bool hit = false;
     for (const CoefficientBlock& b : blocks) {
         if (hit) {
-            done.push_back(o.vanished() ? 0 : b.size());
+            done.push_back(o.cutsOff() ? 0 : b.size());
         } else if (o.faulted() && o.k <= start + b.size()) {
             done.push_back(o.k - 1 - start);
             hit = true;
@@ -557,10 +587,12 @@ void modeUnchanged(Rig& r, const Outcome&) {
 
 // The first measurement tick mirrors mode 0 into the unchecked boxes, whose two changes each
 // send the mode: one read and two writes. A failed read ends the tick before the mirroring; a
-// failed mode write changes neither the boxes nor the other write.
+// failed mode write changes neither the boxes nor the other write, which behind a hung first
+// write fails before it reaches the instrument.
 void firstMirrorTick(Rig& r, const Outcome& o) {
     const bool read = !(o.faulted() && o.k == 1);
-    EXPECT_EQ(o.transfers, read ? 3 : 1);
+    const bool secondWriteCut = o.fault == Fault::Hang && o.k == 2;
+    EXPECT_EQ(o.transfers, !read ? 1 : secondWriteCut ? 2 : 3);
     EXPECT_EQ(r.window.QXLogger_10bit.checked(), read);
     EXPECT_EQ(r.window.QXLogger_CH1.checked(), read);
     EXPECT_FALSE(r.window.QXLogger_8bit.checked());
@@ -612,7 +644,7 @@ void out3LevelTaken(Rig& r, const Outcome& o) {
 // A register read shows the answer's byte 4: 0 when the read failed, else the generator's
 // current answer, which after a failed request is still the answer to writing 77 there.
 void registerReadShown(Rig& r, const Outcome& o) {
-    const bool readFailed = o.vanished() || (o.faulted() && o.k == 2);
+    const bool readFailed = o.cutsOff() || (o.faulted() && o.k == 2);
     EXPECT_EQ(r.window.INDataEdit.text(), readFailed ? "0" : "77");
     EXPECT_EQ(r.link().sequence(kLogger), static_cast<std::uint8_t>(o.sequenceBefore(kLogger) + 1))
         << "the register read takes the logger's number";
@@ -773,13 +805,16 @@ void plan(sim::SimInstrument& device, Fault fault, int k) {
         case Fault::Vanish:
             device.vanishAtTransfer(k);
             break;
+        case Fault::Hang:
+            device.hangAtTransfer(k);
+            break;
     }
 }
 
 // Runs the exchange with the fault at transfer k and checks what it left; with Fault::None it
 // returns the transfers the exchange made.
 int runCase(const Exchange& ex, Fault fault, int k) {
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<Rig>(fault == Fault::Hang);
     Rig& r = *rig;
     ex.setup(r);
     sim::SimInstrument& device = r.bench.instrument(ex.kind);
@@ -821,6 +856,22 @@ int runCase(const Exchange& ex, Fault fault, int k) {
         EXPECT_EQ(device.transferCount(), afterRemoval);
         EXPECT_FALSE(r.bench.hasPending());
         r.bench.plug(ex.kind);
+    }
+    if (fault == Fault::Hang) {
+        const std::shared_ptr<BoundedHidDevice> wrapper = r.boundedBench.wrapperOf(device);
+        if (!wrapper) {
+            ADD_FAILURE() << "the hung instrument is no longer attached";
+            device.release();
+            return o.transfers;
+        }
+        EXPECT_EQ(device.hanging(), 1) << "the hung transfer is still in flight";
+        EXPECT_FALSE(wrapper->answering());
+        // Polls while it hangs reach nothing.
+        const std::uint64_t stuckAt = device.transferCount();
+        r.tick(2);
+        EXPECT_EQ(device.transferCount(), stuckAt);
+        device.release();
+        wrapper->waitIdle();
     }
     device.clearFaults();
 
@@ -881,7 +932,7 @@ TEST_P(FaultMatrix, AtEveryTransferOfTheExchange) {
 INSTANTIATE_TEST_SUITE_P(EveryExchange, FaultMatrix,
                          ::testing::Combine(::testing::Range<std::size_t>(0, exchanges().size()),
                                             ::testing::Values(Fault::Fail, Fault::Throw,
-                                                              Fault::Vanish)),
+                                                              Fault::Vanish, Fault::Hang)),
                          [](const ::testing::TestParamInfo<std::tuple<std::size_t, Fault>>& p) {
                              return exchangeName(std::get<0>(p.param)) + "_" +
                                     nameOf(std::get<1>(p.param));

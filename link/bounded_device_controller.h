@@ -1,0 +1,42 @@
+// A HidDeviceController that hands on the devices of another one, each behind a
+// BoundedHidDevice of its own (bounded_hid_device.h): a device plugged in gets a worker, and its
+// removal hands over the same wrapper as its arrival. Opening stays the program's call, through
+// the wrapper, so it is bounded like every transfer.
+//
+// Threads: the inner controller's notifications come on one thread (the user-interface thread);
+// this controller's come on that thread too, from inside them. wrapperOf() is for that thread.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+
+#include "link/bounded_hid_device.h"
+#include "link/hid_device.h"
+
+namespace vantrel {
+
+class BoundedDeviceController final : public HidDeviceController {
+  public:
+    explicit BoundedDeviceController(HidDeviceController& inner,
+                                     std::chrono::milliseconds wait = kTransferWait);
+    BoundedDeviceController(const BoundedDeviceController&) = delete;
+    BoundedDeviceController& operator=(const BoundedDeviceController&) = delete;
+
+    void setArrivalHandler(DeviceHandler handler) override { m_onArrival = std::move(handler); }
+    void setRemovalHandler(DeviceHandler handler) override { m_onRemoval = std::move(handler); }
+
+    // The wrapper handed on for an inner device present now, or null.
+    std::shared_ptr<BoundedHidDevice> wrapperOf(const HidDevice& inner) const;
+
+  private:
+    void arrived(const std::shared_ptr<HidDevice>& device);
+    void removed(const std::shared_ptr<HidDevice>& device);
+
+    std::chrono::milliseconds m_wait;
+    std::map<const HidDevice*, std::shared_ptr<BoundedHidDevice>> m_wrappers;
+    DeviceHandler m_onArrival;
+    DeviceHandler m_onRemoval;
+};
+
+}  // namespace vantrel
