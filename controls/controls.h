@@ -36,6 +36,7 @@ inline constexpr Color Blue{0, 0, 255};
 inline constexpr Color Yellow{255, 255, 0};
 inline constexpr Color White{255, 255, 255};
 inline constexpr Color Black{0, 0, 0};
+inline constexpr Color Stale{128, 128, 128};  // the grey of a readout that is no longer live
 }  // namespace colors
 
 using Handler = std::function<void()>;
@@ -52,6 +53,10 @@ class Label : public Control {
     virtual void setCaption(const std::string& text) = 0;
     virtual Color fontColor() const = 0;
     virtual void setFontColor(Color c) = 0;
+    // A stale label shows its caption in colors::Stale whatever its font colour; fontColor() and
+    // setFontColor() keep working on the colour it shows again once it is no longer stale.
+    virtual bool stale() const = 0;
+    virtual void setStale(bool stale) = 0;
     // The text shown when the pointer rests on the label; lines separated by '\n'.
     virtual std::string hint() const = 0;
     virtual void setHint(const std::string& text) = 0;
@@ -71,6 +76,10 @@ class Edit : public Control {
     // Shows the text in red (a text that does not parse) or in the edit's normal colour.
     virtual void setTextInvalid(bool invalid) = 0;
     virtual bool textInvalid() const = 0;
+    // A stale edit shows its text in colors::Stale; its invalid colour shows again once it is no
+    // longer stale.
+    virtual bool stale() const = 0;
+    virtual void setStale(bool stale) = 0;
     virtual void onChange(Handler h) = 0;
 };
 

@@ -11,6 +11,7 @@ void init(FakeLabel& l, const ControlLayout& s, char) {
     l.setCaption(std::string(s.text));
     l.setHint(std::string(s.hint));
     l.setLayoutColor(s.fontColor.value_or(colors::Black));
+    l.setHint(std::string(s.hint));
 }
 
 void init(FakeEdit& e, const ControlLayout& s, char separator) {

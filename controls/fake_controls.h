@@ -24,6 +24,10 @@ class FakeLabel : public Label {
     void setFontColor(Color c) override { m_color = c; }
     // The colour of the layout, shown at start.
     void setLayoutColor(Color c) { m_color = c; }
+    bool stale() const override { return m_stale; }
+    void setStale(bool stale) override { m_stale = stale; }
+    // The colour the label shows now.
+    Color shownColor() const { return m_stale ? colors::Stale : m_color; }
     std::string hint() const override { return m_hint; }
     void setHint(const std::string& text) override { m_hint = text; }
     void setFrame(std::optional<Color> c) override {
@@ -41,6 +45,7 @@ class FakeLabel : public Label {
     bool m_blanked = false;
     std::string m_caption;
     std::string m_hint;
+    bool m_stale = false;
     Color m_color{};
 };
 
@@ -60,16 +65,21 @@ class FakeEdit : public Edit {
     void initText(const std::string& text) { m_text = text; }
     void setTextInvalid(bool invalid) override { m_invalid = invalid; }
     bool textInvalid() const override { return m_invalid; }
+    bool stale() const override { return m_stale; }
+    void setStale(bool stale) override { m_stale = stale; }
     void onChange(Handler h) override { m_onChange = std::move(h); }
     // The text colour of a text that parses, as the layout gives it.
     void setNormalColor(Color c) { m_normalColor = c; }
-    // The colour the text is shown in: red while invalid.
-    Color textColor() const { return m_invalid ? colors::Red : m_normalColor; }
+    // The colour the text is shown in: grey while stale, else red while invalid.
+    Color textColor() const {
+        return m_stale ? colors::Stale : m_invalid ? colors::Red : m_normalColor;
+    }
 
   private:
     std::string m_text;
     bool m_invalid = false;
     Color m_normalColor{};
+    bool m_stale = false;
     Handler m_onChange;
 };
 

@@ -57,6 +57,9 @@ void FreqMeter::QXFrequencyMeter_TimerTimer() {
     const float result = ResultFrequency(product, intermediate);
     m_c.QXFrequencyMeter_ResultLabel->setCaption(
         ResultLabelText(result, m_c.locale->decimalSeparator()));
+    if (m_onFreshReading) {
+        m_onFreshReading();
+    }
 
     ChartSeries& strip = m_c.AnalisatorChart->series(0);
     if (strip.count() >= kStripPoints) {

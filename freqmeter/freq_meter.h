@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "controls/controls.h"
 #include "freqmeter/freq_record_line.h"
@@ -44,6 +45,8 @@ class FreqMeter {
     // One polling tick: read the answer; a measurement is shown, plotted and recorded, anything
     // else is answered with a measurement request.
     void QXFrequencyMeter_TimerTimer();
+    // Called by the tick for each measurement shown, once the readouts hold it.
+    void onFreshReading(std::function<void()> handler) { m_onFreshReading = std::move(handler); }
     // The polling period follows the spin box, kept within the box's range.
     void Freq_Period_JvSpinEditChange();
     void AnalisatorChartDblClick();
@@ -62,6 +65,7 @@ class FreqMeter {
     MeterControls m_c;
     FreqMeterState m_state;
     FreqRecordLine m_record;
+    std::function<void()> m_onFreshReading;
 };
 
 }  // namespace vantrel

@@ -66,15 +66,18 @@ bool Link::WriteFrame(InstrumentKind kind, const CommandFrame& frame) {
     }
     ch.report[0] = 0;
     std::copy(frame.begin(), frame.end(), ch.report.begin() + 1);
+    bool ok = false;
     try {
-        if (ch.device->sendFeatureReport(ch.report)) {
-            return true;
+        ok = ch.device->sendFeatureReport(ch.report);
+        if (!ok) {
+            tell(kind, "send feature report failed (command " + std::to_string(frame[0]) + ")");
         }
-        tell(kind, "send feature report failed (command " + std::to_string(frame[0]) + ")");
     } catch (...) {
+        ok = false;
         tell(kind, "send feature report threw: " + whatOf(std::current_exception()));
     }
-    return false;
+    noteAnswering(kind, ch.device->answering());
+    return ok;
 }
 
 bool Link::ReadFrame(InstrumentKind kind, CommandFrame& answer) {
@@ -93,6 +96,7 @@ bool Link::ReadFrame(InstrumentKind kind, CommandFrame& answer) {
         ok = false;
         tell(kind, "get feature report threw: " + whatOf(std::current_exception()));
     }
+    noteAnswering(kind, ch.device->answering());
     if (!ok) {
         // Whatever a failed transfer left in the buffer is not an answer.
         ch.report.fill(0);
@@ -131,6 +135,18 @@ const std::shared_ptr<HidDevice>& Link::device(InstrumentKind kind) const {
 
 void Link::attach(InstrumentKind kind, std::shared_ptr<HidDevice> device) {
     channel(kind).device = std::move(device);
+    noteAnswering(kind, true);
+}
+
+void Link::noteAnswering(InstrumentKind kind, bool answering) {
+    Channel& ch = channel(kind);
+    if (ch.answering == answering) {
+        return;
+    }
+    ch.answering = answering;
+    if (m_onAnswering) {
+        m_onAnswering(kind, answering);
+    }
 }
 
 std::shared_ptr<HidDevice> Link::detach(InstrumentKind kind) {

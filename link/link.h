@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "link/command_frame.h"
@@ -66,19 +67,30 @@ class Link {
     // Where failed and thrown transfers are told (nothing by default).
     void setLog(DiagnosticLog log) { m_log = std::move(log); }
 
+    // Told when a kind's device stops answering (a transfer ran out of its bounded wait, see
+    // HidDevice::answering) or answers again, on the thread of the transfer; an attachment starts
+    // out answering, and is told so when the slot's last device did not answer.
+    using AnsweringHandler = std::function<void(InstrumentKind kind, bool answering)>;
+    void setAnsweringHandler(AnsweringHandler handler) { m_onAnswering = std::move(handler); }
+    // Whether the kind's device answered its last transfer (true for an empty slot).
+    bool Answering(InstrumentKind kind) const { return channel(kind).answering; }
+
   private:
     struct Channel {
         std::shared_ptr<HidDevice> device;
         HidFeatureReport report{};
         std::uint8_t sequence = 0;
+        bool answering = true;
     };
     Channel& channel(InstrumentKind kind);
     const Channel& channel(InstrumentKind kind) const;
+    void noteAnswering(InstrumentKind kind, bool answering);
 
     void tell(InstrumentKind kind, const std::string& what) const;
 
     std::array<Channel, kInstrumentKinds> m_channels{};
     DiagnosticLog m_log;
+    AnsweringHandler m_onAnswering;
 };
 
 }  // namespace vantrel

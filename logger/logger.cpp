@@ -66,6 +66,9 @@ void Logger::QXLogger_MainTimerTimer() {
         const FullScaleInputs fullScale = FullScaleOf(mode, answer);
         m_fullScale1.show(fullScale.input1);
         m_fullScale2.show(fullScale.input2);
+        if (m_onFreshReading) {
+            m_onFreshReading();
+        }
         AppendSamples(*m_c.QXLogger_OSC, s);
         m_record.formValues(status, values, s.Logger_Coefficient_CH1, s.Logger_Coefficient_CH2);
         // An input that a single-input mode does not measure reads 0 V here like everywhere

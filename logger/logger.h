@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "controls/controls.h"
 #include "link/link.h"
@@ -36,6 +37,8 @@ class Logger {
     // mode boxes, decoded, filtered, drawn, checked against full scale and the levels and
     // recorded; anything else is answered with a measurement request.
     void QXLogger_MainTimerTimer();
+    // Called by the tick for each answer with samples, once the readout texts are renewed.
+    void onFreshReading(std::function<void()> handler) { m_onFreshReading = std::move(handler); }
     // Shows the two voltmeter texts (every 500 ms).
     void QXLogger_ValueTimerTimer();
     // Clears both traces; the markers stay.
@@ -72,6 +75,7 @@ class Logger {
     LoggerState m_state;
     LoggerRecordLine m_record;
     FullScaleWarning m_fullScale1, m_fullScale2;
+    std::function<void()> m_onFreshReading;
 };
 
 }  // namespace vantrel

@@ -28,7 +28,13 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
                    KindAttachment{controls.QXGenerator_Label, nullptr, {}},
                    KindAttachment{controls.QXFrequencyMeter_Label, controls.QXFrequencyMeter_Timer,
                                   [this] { m_freqMeter.FreqMeter_ReadCoefficient(); }}}),
-      m_discovery(m_link, m_attachments.handlers(), std::move(accepted)),
+      m_discovery(m_link,
+                  {[this](InstrumentKind k) { m_attachments.attached(k); },
+                   [this](InstrumentKind k) {
+                       m_attachments.removed(k);
+                       m_stale.absent(k);
+                   }},
+                  std::move(accepted)),
       m_oscilloscopeViewer(
           m_oscilloscope, kSweepPoints,
           [this](const HeldChart& chart, int x) {
@@ -36,13 +42,21 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
                   x, m_c.QXLogger_MainTimer->interval(), chart.shownValue(kTraceInput1, x),
                   chart.shownValue(kTraceInput2, x), m_services.locale->decimalSeparator());
           }),
-      m_stripViewer(m_strip, kStripPoints, [this](const HeldChart& chart, int x) {
-          const std::optional<double> hertz = chart.shownCompanion(0, x);
-          return StripCursorLines(
-              x, m_c.QXFrequencyMeter_Timer->interval(), chart.shownValue(0, x),
-              hertz ? std::optional<std::int32_t>(static_cast<std::int32_t>(*hertz)) : std::nullopt,
-              m_services.locale->decimalSeparator());
-      }) {
+      m_stripViewer(m_strip, kStripPoints,
+                    [this](const HeldChart& chart, int x) {
+                        const std::optional<double> hertz = chart.shownCompanion(0, x);
+                        return StripCursorLines(
+                            x, m_c.QXFrequencyMeter_Timer->interval(), chart.shownValue(0, x),
+                            hertz ? std::optional<std::int32_t>(static_cast<std::int32_t>(*hertz))
+                                  : std::nullopt,
+                            m_services.locale->decimalSeparator());
+                    }),
+      m_stale({StaleReadouts::Panel{
+                   controls.QXLogger_Label, {controls.QXLogger_VCH1, controls.QXLogger_VCH2}, {}},
+               StaleReadouts::Panel{controls.QXGenerator_Label, {}, {}},
+               StaleReadouts::Panel{controls.QXFrequencyMeter_Label,
+                                    {controls.QXFrequencyMeter_ResultLabel},
+                                    {controls.QXFrequencyMeter_FreqEdit}}}) {
     // Beside each strip point the frequency measured in the same tick: the tick stores the raw
     // count before it adds the point.
     m_strip.setCompanion(0, [this] {
@@ -51,6 +65,10 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
             MeasuredHertz(CalibratedProduct(s.FreqMeter_RawCount, s.FreqMeter_Coefficient)));
     });
     bindEvents();
+    m_logger.onFreshReading([this] { m_stale.fresh(InstrumentKind::Logger); });
+    m_freqMeter.onFreshReading([this] { m_stale.fresh(InstrumentKind::FreqMeter); });
+    m_link.setAnsweringHandler(
+        [this](InstrumentKind kind, bool answering) { m_stale.answering(kind, answering); });
     hid.setArrivalHandler([this](const std::shared_ptr<HidDevice>& d) { OnUSBConnect(d); });
     hid.setRemovalHandler([this](const std::shared_ptr<HidDevice>& d) { OnUSBDisсonnect(d); });
 }

@@ -13,6 +13,7 @@
 #include "link/link.h"
 #include "logger/logger.h"
 #include "program/instrument_attachments.h"
+#include "program/stale_readouts.h"
 #include "recording/record_session.h"
 
 namespace vantrel {
@@ -70,6 +71,7 @@ class Program {
     Discovery m_discovery;
     ChartViewer m_oscilloscopeViewer;
     ChartViewer m_stripViewer;
+    StaleReadouts m_stale;
 };
 
 }  // namespace vantrel

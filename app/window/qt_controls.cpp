@@ -75,9 +75,7 @@ void QtLabel::setFontColor(Color c) {
         return;
     }
     m_color = c;
-    if (!m_blanked) {
-        setPaletteColor(m_label, QPalette::WindowText, c);
-    }
+    showColor();
 }
 
 void QtLabel::setTextBlanked(bool blanked) {
@@ -85,8 +83,22 @@ void QtLabel::setTextBlanked(bool blanked) {
         return;
     }
     m_blanked = blanked;
+    showColor();
+}
+
+void QtLabel::setStale(bool stale) {
+    if (stale == m_stale) {
+        return;  // asked after every poll
+    }
+    m_stale = stale;
+    showColor();
+}
+
+void QtLabel::showColor() {
+    // A blanked text (a blink) shows the background; a stale one grey; else its own colour.
     const QColor background = m_label->palette().color(m_label->backgroundRole());
-    setPaletteColor(m_label, QPalette::WindowText, blanked ? fromQColor(background) : m_color);
+    const Color shown = m_blanked ? fromQColor(background) : m_stale ? colors::Stale : m_color;
+    setPaletteColor(m_label, QPalette::WindowText, shown);
 }
 
 void QtLabel::fitToText() {
@@ -164,7 +176,20 @@ void QtEdit::setTextInvalid(bool invalid) {
         return;  // the meter's tick confirms its edits on every poll
     }
     m_invalid = invalid;
-    setPaletteColor(m_edit, QPalette::Text, invalid ? colors::Red : m_normalColor);
+    showColor();
+}
+
+void QtEdit::setStale(bool stale) {
+    if (stale == m_stale) {
+        return;
+    }
+    m_stale = stale;
+    showColor();
+}
+
+void QtEdit::showColor() {
+    const Color c = m_stale ? colors::Stale : m_invalid ? colors::Red : m_normalColor;
+    setPaletteColor(m_edit, QPalette::Text, c);
 }
 
 // --- QtCheckBox ---

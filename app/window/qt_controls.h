@@ -47,6 +47,8 @@ class QtLabel : public Label {
     void setFontColor(Color c) override;
     // Back to the colour the label had in the layout.
     void resetFontColor() { setFontColor(m_layoutColor); }
+    bool stale() const override { return m_stale; }
+    void setStale(bool stale) override;
     std::string hint() const override;
     void setFrame(std::optional<Color> c) override;
     void setHint(const std::string& text) override;
@@ -60,6 +62,7 @@ class QtLabel : public Label {
   private:
     void fitToText();
     void placeFrame();
+    void showColor();
 
     QLabel* m_label;
     QFrame* m_frame = nullptr;  // owned by the label's parent
@@ -67,6 +70,7 @@ class QtLabel : public Label {
     Color m_layoutColor;
     Color m_color;
     bool m_blanked = false;
+    bool m_stale = false;
 };
 
 // textChanged raises the change handler: typing and a setText() with a different text alike.
@@ -78,13 +82,18 @@ class QtEdit : public Edit {
     void setText(const std::string& text) override;
     void setTextInvalid(bool invalid) override;
     bool textInvalid() const override { return m_invalid; }
+    bool stale() const override { return m_stale; }
+    void setStale(bool stale) override;
     void onChange(Handler h) override { m_onChange = std::move(h); }
     QLineEdit* widget() const { return m_edit; }
 
   private:
+    void showColor();
+
     QLineEdit* m_edit;
     Color m_normalColor;
     bool m_invalid = false;
+    bool m_stale = false;
     Handler m_onChange;
 };
 

@@ -50,6 +50,22 @@ TEST_P(LabelContract, ABlankedTextKeepsItsColourForWhenItShowsAgain) {
     EXPECT_EQ(label.caption(), "V1 = 0.000 В");
 }
 
+TEST_P(LabelContract, AStaleLabelShowsGreyAndThenTheColourSetMeanwhile) {
+    Label& label = maker->label("V1 = 2,500 В", colors::Blue);
+    EXPECT_FALSE(label.stale());
+    EXPECT_EQ(maker->shownCaptionColor(label), colors::Blue);
+    label.setStale(true);
+    EXPECT_TRUE(label.stale());
+    EXPECT_EQ(maker->shownCaptionColor(label), colors::Stale);
+    EXPECT_EQ(label.caption(), "V1 = 2,500 В") << "greyed, not cleared";
+    label.setFontColor(colors::Green);
+    EXPECT_EQ(label.fontColor(), colors::Green);
+    EXPECT_EQ(maker->shownCaptionColor(label), colors::Stale);
+    label.setStale(false);
+    EXPECT_FALSE(label.stale());
+    EXPECT_EQ(maker->shownCaptionColor(label), colors::Green);
+}
+
 // --- edit ---
 
 TEST_P(EditContract, ADifferentTextRaisesTheChangeOnceTheSameTextNothing) {
@@ -82,6 +98,21 @@ TEST_P(EditContract, AnInvalidTextShowsRedAndGoesBackToTheNormalColour) {
     EXPECT_EQ(maker->shownTextColor(edit), colors::Red);
     edit.setTextInvalid(false);
     EXPECT_FALSE(edit.textInvalid());
+    EXPECT_EQ(maker->shownTextColor(edit), colors::White);
+}
+
+TEST_P(EditContract, AStaleEditShowsGreyAndThenTheColourOfItsText) {
+    Edit& edit = maker->edit("1000", colors::White);
+    edit.setStale(true);
+    EXPECT_TRUE(edit.stale());
+    EXPECT_EQ(maker->shownTextColor(edit), colors::Stale);
+    edit.setTextInvalid(true);
+    EXPECT_EQ(maker->shownTextColor(edit), colors::Stale) << "grey whatever its text";
+    EXPECT_EQ(edit.text(), "1000");
+    edit.setStale(false);
+    EXPECT_FALSE(edit.stale());
+    EXPECT_EQ(maker->shownTextColor(edit), colors::Red);
+    edit.setTextInvalid(false);
     EXPECT_EQ(maker->shownTextColor(edit), colors::White);
 }
 

@@ -45,6 +45,8 @@ class ControlMaker {
     virtual void enter(ComboBox& box) = 0;
     // What the user sees: the colour the edit's text is shown in.
     virtual Color shownTextColor(const Edit& edit) = 0;
+    // What the user sees: the colour the label's caption is shown in.
+    virtual Color shownCaptionColor(const Label& label) = 0;
     // Gives a timer of an interval up to 10 ms the time to tick several times, if it runs.
     virtual void letTimePass(Timer& timer) = 0;
 };

@@ -70,6 +70,9 @@ class FakeControlMaker : public contract::ControlMaker {
     Color shownTextColor(const Edit& edit) override {
         return static_cast<const FakeEdit&>(edit).textColor();
     }
+    Color shownCaptionColor(const Label& label) override {
+        return static_cast<const FakeLabel&>(label).shownColor();
+    }
     void letTimePass(Timer& timer) override {
         for (int tick = 0; tick < 3; ++tick) {
             static_cast<FakeTimer&>(timer).fire();

@@ -84,6 +84,10 @@ class QtControlMaker : public contract::ControlMaker {
         return fromQColor(
             static_cast<const QtEdit&>(edit).widget()->palette().color(QPalette::Text));
     }
+    Color shownCaptionColor(const Label& label) override {
+        return fromQColor(
+            static_cast<const QtLabel&>(label).widget()->palette().color(QPalette::WindowText));
+    }
     void letTimePass(Timer&) override { QTest::qWait(60); }
 
   private:
