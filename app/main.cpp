@@ -4,6 +4,7 @@
 #include "app/hid/hidapi_controller.h"
 #include "app/window/ostrel.h"
 #include "app/window/vantrel_application.h"
+#include "link/bounded_hid_device.h"
 
 int main(int argc, char** argv) {
     if (const std::optional<int> answered = answerHelpOrVersion(argc, argv)) {
@@ -11,18 +12,25 @@ int main(int argc, char** argv) {
     }
     VantrelApplication app(argc, argv);
     const VantrelOptions options = commandLineOptions();
-    // Declared before the window so that it outlives it.
-    vantrel::hid::HidapiController hid;
-    return runVantrel(app, [&hid, &options] {
-        auto window = std::make_unique<TOstrel>(hid, nullptr, options.recordDirectory);
-        hid.setAccessRefusedHandler(
-            [w = QPointer<TOstrel>(window.get())](const std::string& devnode, int error) {
-                if (w) {
-                    w->showAccessRefused(devnode, error);
-                }
-            });
-        // The handlers are bound now; the devices already present arrive once the loop runs.
-        hid.start();
-        return window;
-    });
+    int code = 0;
+    {
+        // Declared before the window so that it outlives it.
+        vantrel::hid::HidapiController hid;
+        code = runVantrel(app, [&hid, &options] {
+            auto window = std::make_unique<TOstrel>(hid, nullptr, options.recordDirectory);
+            hid.setAccessRefusedHandler(
+                [w = QPointer<TOstrel>(window.get())](const std::string& devnode, int error) {
+                    if (w) {
+                        w->showAccessRefused(devnode, error);
+                    }
+                });
+            // The handlers are bound now; the devices already present arrive once the loop runs.
+            hid.start();
+            return window;
+        });
+    }
+    // The window has closed the record files; a transfer still stuck in the kernel ends within
+    // its time-out, and only then does the process end.
+    vantrel::JoinDeviceWorkers();
+    return code;
 }

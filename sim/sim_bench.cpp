@@ -102,6 +102,7 @@ void SimBench::plugAll() {
 void SimBench::connectMeterToGeneratorOutput1() {
     // A weak reference: the meter outlives the bench whenever the program still holds it.
     std::weak_ptr<SimGenerator> generator = m_generator;
+    const std::unique_lock meterLock = m_freqMeter->hold();
     m_freqMeter->setInput([generator] {
         const std::shared_ptr<SimGenerator> g = generator.lock();
         if (!g) {

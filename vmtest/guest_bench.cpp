@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "link/bounded_hid_device.h"
 #include "link/command_frame.h"
 #include "link/link.h"
 #include "program/program.h"
@@ -69,7 +70,14 @@ int HidrawNodes() {
 }
 
 hid::HidapiDevice* Real(const std::shared_ptr<TapDevice>& tap) {
-    return dynamic_cast<hid::HidapiDevice*>(tap->real().get());
+    HidDevice* device = tap->real().get();
+    // An instrument's node comes behind its worker: wait until the worker is idle (a close
+    // handed to it has run), then look at the node itself.
+    if (auto* bounded = dynamic_cast<BoundedHidDevice*>(device)) {
+        bounded->waitIdle();
+        device = bounded->inner().get();
+    }
+    return dynamic_cast<hid::HidapiDevice*>(device);
 }
 
 std::string Hex4(std::uint16_t value) {

@@ -37,6 +37,7 @@ void PumpFor(int ms);
 // The number of hidraw nodes in sysfs.
 int HidrawNodes();
 // The service's object behind a tapped device (null if it is something else).
+// The service's own device behind the tap, once whatever its worker was given has run.
 hid::HidapiDevice* Real(const std::shared_ptr<TapDevice>& tap);
 std::string Hex4(std::uint16_t value);
 

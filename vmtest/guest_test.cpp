@@ -127,6 +127,7 @@ class GuestTest {
               "get and send through the open channel of a vanished node are false");
         Check(waitRemoval(m_bench.logger) && Red(c().QXLogger_Label),
               "the removal arrives and turns the logger label red");
+        real = Real(m_bench.logger);  // the close after the removal runs on the worker
         Check(real && !real->channelOpen(), "after the removal the channel is closed");
         Check(
             !m_bench.logger->getFeatureReport(report) && !m_bench.logger->sendFeatureReport(report),
@@ -179,6 +180,7 @@ class GuestTest {
               "L1's channel is left open by the replacement");
         Check(unplug("L1") && waitRemoval(first) && Red(c().QXLogger_Label),
               "unplugging L1 turns the logger label red");
+        realSecond = Real(second);  // the close runs on the worker
         Check(realSecond && !realSecond->channelOpen(),
               "the slot's device, L2, had its channel closed");
         const std::size_t secondGets = second->received.size() + second->failedGets;

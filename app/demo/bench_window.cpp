@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,13 +75,20 @@ BenchWindow::BenchWindow(sim::SimBench& bench, QWidget* parent) : QWidget(parent
 
 QWidget* BenchWindow::buildPlugs() {
     auto* group = new QGroupBox(QStringLiteral("USB"));
-    auto* row = new QHBoxLayout(group);
+    auto* grid = new QGridLayout(group);
+    int column = 0;
     for (InstrumentKind kind : kKinds) {
         auto* button = new QPushButton;
         button->setCheckable(true);
         connect(button, &QPushButton::clicked, this, [this, kind] { togglePlug(kind); });
         m_plugButtons[static_cast<std::size_t>(kind)] = button;
-        row->addWidget(button);
+        auto* wedge = new QPushButton;
+        wedge->setCheckable(true);
+        connect(wedge, &QPushButton::clicked, this, [this, kind] { toggleWedge(kind); });
+        m_wedgeButtons[static_cast<std::size_t>(kind)] = wedge;
+        grid->addWidget(button, 0, column);
+        grid->addWidget(wedge, 1, column);
+        ++column;
     }
     return group;
 }
@@ -135,6 +143,7 @@ void BenchWindow::applyLoggerInput(int input) {
     w.amplitude = e.amplitude->value();
     w.frequencyHz = e.frequency->value();
     w.noise = e.noise->value();
+    const auto lock = m_bench.logger().hold();
     m_bench.logger().setInput(input, w);
 }
 
@@ -144,6 +153,7 @@ void BenchWindow::applyMeterInput() {
     if (fromGenerator) {
         m_bench.connectMeterToGeneratorOutput1();
     } else {
+        const auto lock = m_bench.freqMeter().hold();
         m_bench.freqMeter().setInputFrequency(m_meterFrequency->value());
     }
 }
@@ -157,15 +167,37 @@ void BenchWindow::togglePlug(InstrumentKind kind) {
     refresh();
 }
 
+void BenchWindow::toggleWedge(InstrumentKind kind) {
+    bool& wedged = m_wedged[static_cast<std::size_t>(kind)];
+    if (wedged) {
+        m_bench.instrument(kind).release();
+    } else {
+        m_bench.instrument(kind).hangAtTransfer(1);
+    }
+    wedged = !wedged;
+    refresh();
+}
+
 void BenchWindow::refresh() {
     for (InstrumentKind kind : kKinds) {
-        QPushButton* button = m_plugButtons[static_cast<std::size_t>(kind)];
+        const auto i = static_cast<std::size_t>(kind);
+        QPushButton* button = m_plugButtons[i];
         const bool plugged = m_bench.plugged(kind);
         button->setChecked(plugged);
         button->setText(QStringLiteral("%1: %2").arg(
             QString::fromLatin1(titleOf(kind)),
             plugged ? QStringLiteral("plugged in") : QStringLiteral("unplugged")));
+        // Unplugging ends a wedge.
+        if (!plugged && m_wedged[i]) {
+            m_bench.instrument(kind).release();
+            m_wedged[i] = false;
+        }
+        m_wedgeButtons[i]->setChecked(m_wedged[i]);
+        m_wedgeButtons[i]->setEnabled(plugged);
+        m_wedgeButtons[i]->setText(m_wedged[i] ? QStringLiteral("wedged: release")
+                                               : QStringLiteral("wedge"));
     }
+    const auto lock = m_bench.generator().hold();
     m_generatorOutput->setText(describe(m_bench.generator().output(1)));
 }
 

@@ -1,6 +1,11 @@
 // The demo's bench: a small window beside the main one that plugs and unplugs each simulated
 // instrument and sets what the instruments see: the logger's two input signals and the
-// frequency meter's input (a fixed frequency, or the generator's output 1).
+// frequency meter's input (a fixed frequency, or the generator's output 1). It also wedges an
+// instrument (its next transfer blocks until it is released or unplugged, as firmware that
+// stops answering control transfers does) and releases it.
+//
+// Threads: the window runs on the user-interface thread while the instruments' transfers run on
+// their device workers; every change of a model is made under the model's lock (hold()).
 #pragma once
 
 #include <QWidget>
@@ -46,9 +51,12 @@ class BenchWindow : public QWidget {
     void applyLoggerInput(int input);
     void applyMeterInput();
     void togglePlug(InstrumentKind kind);
+    void toggleWedge(InstrumentKind kind);
 
     sim::SimBench& m_bench;
     std::array<QPushButton*, kInstrumentKinds> m_plugButtons{};
+    std::array<QPushButton*, kInstrumentKinds> m_wedgeButtons{};
+    std::array<bool, kInstrumentKinds> m_wedged{};
     std::array<SignalEditor, 2> m_inputs{};
     QRadioButton* m_meterFixed = nullptr;
     QRadioButton* m_meterFromGenerator = nullptr;

@@ -7,6 +7,7 @@
 #include "app/demo/bench_window.h"
 #include "app/window/ostrel.h"
 #include "app/window/vantrel_application.h"
+#include "link/bounded_device_controller.h"
 #include "sim/sim_bench.h"
 #include "sim/sim_clock.h"
 
@@ -33,24 +34,36 @@ int main(int argc, char** argv) {
     }
     VantrelApplication app(argc, argv);
     const VantrelOptions options = commandLineOptions();
-    // Declared before the windows, so that they go first.
+    // Declared before the windows, so that they go first; the clock outlives the device workers.
     vantrel::sim::SteadyClock clock;
-    vantrel::sim::SimBench bench(clock, 1);
-    setUpBench(bench);
-    // An instrument that vanishes does so inside a transfer; its removal is delivered by the
-    // event loop, as the real bus delivers it.
-    bench.setPendingHook([&bench] { QTimer::singleShot(0, [&bench] { bench.runPending(); }); });
-
-    std::unique_ptr<vantrel::demo::BenchWindow> benchWindow;
-    return runVantrel(app, [&] {
-        auto window = std::make_unique<TOstrel>(bench, nullptr, options.recordDirectory);
-        benchWindow = std::make_unique<vantrel::demo::BenchWindow>(bench);
-        benchWindow->move(kBenchX, kBenchY);
-        benchWindow->show();
-        QTimer::singleShot(0, benchWindow.get(), [&bench, &benchWindow] {
-            bench.plugAll();
-            benchWindow->refresh();
+    int code = 0;
+    {
+        vantrel::sim::SimBench bench(clock, 1);
+        setUpBench(bench);
+        // An instrument that vanishes does so inside a transfer, on its device worker; its removal
+        // is delivered by the event loop, as the real bus delivers it.
+        bench.setPendingHook([&bench] {
+            QMetaObject::invokeMethod(
+                qApp, [&bench] { bench.runPending(); }, Qt::QueuedConnection);
         });
-        return window;
-    });
+        // The program sees every instrument behind its bounded-wait worker, as on the real bus.
+        vantrel::BoundedDeviceController devices(bench);
+
+        std::unique_ptr<vantrel::demo::BenchWindow> benchWindow;
+        code = runVantrel(app, [&] {
+            auto window = std::make_unique<TOstrel>(devices, nullptr, options.recordDirectory);
+            benchWindow = std::make_unique<vantrel::demo::BenchWindow>(bench);
+            benchWindow->move(kBenchX, kBenchY);
+            benchWindow->show();
+            QTimer::singleShot(0, benchWindow.get(), [&bench, &benchWindow] {
+                bench.plugAll();
+                benchWindow->refresh();
+            });
+            return window;
+        });
+        benchWindow.reset();
+    }
+    // The bench is gone, so no transfer hangs any more: every worker ends at once.
+    vantrel::JoinDeviceWorkers();
+    return code;
 }

@@ -28,7 +28,10 @@ void AccessWatch::nodeAppeared(const HidNodeInfo& info) {
     if (info.ids.vendorId != kInstrumentVendorId || info.ids.productId != kInstrumentProductId) {
         return;
     }
-    const int error = AccessRefusal(info.devnode);
+    refusalFound(info, AccessRefusal(info.devnode));
+}
+
+void AccessWatch::refusalFound(const HidNodeInfo& info, int error) {
     if (error == 0) {
         return;
     }

@@ -6,7 +6,7 @@
 //
 // Runs on the controller's thread; the test asks whether the node may be opened read-write
 // without opening it (an open of a hidraw node can wait seconds for the kernel, see
-// AccessRefusal).
+// AccessRefusal). AccessRefusal may also run on another thread, see refusalFound.
 #pragma once
 
 #include <functional>
@@ -25,6 +25,9 @@ class AccessWatch {
 
     // A node has appeared (at the start or plugged in).
     void nodeAppeared(const HidNodeInfo& info);
+    // The same in two halves, for a controller that opens nodes on a device worker: the errno of
+    // AccessRefusal(info.devnode) taken on any thread, then told here on the controller's thread.
+    void refusalFound(const HidNodeInfo& info, int error);
     // The node is gone: forgets that it was told. Does nothing for a node never told.
     void nodeGone(const std::string& devnode) { m_told.erase(devnode); }
 

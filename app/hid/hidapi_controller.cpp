@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "app/hid/hid_log.h"
+#include "link/bounded_hid_device.h"
+#include "link/identity.h"
 
 namespace vantrel::hid {
 
@@ -69,9 +71,48 @@ std::optional<HidNodeInfo> NodeInfoOf(udev_device* node) {
     return info;
 }
 
-HidapiController::HidapiController(QObject* parent) : QObject(parent) {}
+class HidapiController::Poster {
+  public:
+    explicit Poster(HidapiController* target) : m_target(target) {}
+    void post(std::function<void()> call) {
+        std::lock_guard lock(m_mutex);
+        if (m_target != nullptr) {
+            QMetaObject::invokeMethod(m_target, std::move(call), Qt::QueuedConnection);
+        }
+    }
+    void forget() {
+        std::lock_guard lock(m_mutex);
+        m_target = nullptr;
+    }
+
+  private:
+    std::mutex m_mutex;
+    HidapiController* m_target;
+};
+
+namespace {
+
+// What the program will open: a node that passes the identity test and names a kind. Asked on
+// the node's worker, where the strings may take a transfer.
+bool IsInstrument(HidDevice& device) {
+    return PassesIdentityTest(device, AcceptedManufacturers{}) &&
+           KindOfProduct(device.productString()).has_value();
+}
+
+bool HasInstrumentIds(const HidNodeInfo& info) {
+    return info.ids.vendorId == kInstrumentVendorId && info.ids.productId == kInstrumentProductId;
+}
+
+}  // namespace
+
+HidapiController::HidapiController(QObject* parent)
+    : QObject(parent), m_poster(std::make_shared<Poster>(this)) {
+    m_book.setArrivalHandler([this](const std::shared_ptr<HidDevice>& d) { bookArrival(d); });
+    m_book.setRemovalHandler([this](const std::shared_ptr<HidDevice>& d) { bookRemoval(d); });
+}
 
 HidapiController::~HidapiController() {
+    m_poster->forget();  // an open finishing now reports nothing
     delete m_notifier;
     if (m_monitor != nullptr) {
         udev_monitor_unref(m_monitor);
@@ -82,11 +123,61 @@ HidapiController::~HidapiController() {
 }
 
 void HidapiController::setArrivalHandler(DeviceHandler handler) {
-    m_book.setArrivalHandler(std::move(handler));
+    m_onArrival = std::move(handler);
 }
 
 void HidapiController::setRemovalHandler(DeviceHandler handler) {
-    m_book.setRemovalHandler(std::move(handler));
+    m_onRemoval = std::move(handler);
+}
+
+void HidapiController::bookArrival(const std::shared_ptr<HidDevice>& device) {
+    auto bounded = std::dynamic_pointer_cast<BoundedHidDevice>(device);
+    if (!bounded) {
+        m_reported.insert(device.get());
+        if (m_onArrival) {
+            m_onArrival(device);
+        }
+        return;
+    }
+    const HidNodeInfo& info = static_cast<const HidapiDevice&>(*bounded->inner()).info();
+    std::weak_ptr<HidDevice> weak = device;
+    std::weak_ptr<Poster> poster = m_poster;
+    // On the worker: whether this user may open the node at all (an open, which may wait behind
+    // another node's stuck transfer), then the strings and the open of an instrument.
+    auto refusal = std::make_shared<int>(0);
+    auto probeThenAsk = [refusal, devnode = info.devnode](HidDevice& d) {
+        *refusal = AccessRefusal(devnode);
+        return IsInstrument(d);
+    };
+    // The worker calls this once the open is done; the report is posted, and a controller gone
+    // by then gets nothing (Qt drops calls queued for a destroyed object as well).
+    bounded->openAhead(probeThenAsk, [this, poster, weak, info, refusal](bool) {
+        if (const std::shared_ptr<Poster> p = poster.lock()) {
+            p->post([this, weak, info, error = *refusal] { opened(info, error, weak.lock()); });
+        }
+    });
+}
+
+void HidapiController::opened(const HidNodeInfo& info, int refusal,
+                              const std::shared_ptr<HidDevice>& device) {
+    // Removed (or removed and plugged in again) while it opened: not this object's arrival.
+    if (!device || m_book.find(info.syspath) != device) {
+        return;
+    }
+    m_access.refusalFound(info, refusal);
+    m_reported.insert(device.get());
+    if (m_onArrival) {
+        m_onArrival(device);
+    }
+}
+
+void HidapiController::bookRemoval(const std::shared_ptr<HidDevice>& device) {
+    if (m_reported.erase(device.get()) == 0) {
+        return;  // never reported
+    }
+    if (m_onRemoval) {
+        m_onRemoval(device);
+    }
 }
 
 void HidapiController::setAccessRefusedHandler(AccessWatch::Handler handler) {
@@ -172,8 +263,10 @@ void HidapiController::nodeAdded(udev_device* node) {
                     udev_device_get_syspath(node));
             return nullptr;
         }
-        m_access.nodeAppeared(*info);
-        return std::make_shared<HidapiDevice>(std::move(*info));
+        if (!HasInstrumentIds(*info)) {
+            return std::make_shared<HidapiDevice>(std::move(*info));
+        }
+        return std::make_shared<BoundedHidDevice>(std::make_shared<HidapiDevice>(std::move(*info)));
     });
 }
 

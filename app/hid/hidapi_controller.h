@@ -18,11 +18,21 @@
 // silent for ever, so the controller listens to the kernel's own uevents ("kernel" monitor)
 // instead; devtmpfs has created the node by the time the kernel sends "add". The choice is made
 // once, in start().
+//
+// Threads. A node with the instruments' vendor and product IDs is handed out behind a
+// BoundedHidDevice (link/bounded_hid_device.h): its transfers run on a worker of its own, and so
+// does its opening. Its arrival is reported once its worker has fetched its strings and, for an
+// instrument, opened its channel (opened or refused), posted back to the controller's thread, so
+// that openChannel() there returns at once; a node removed before that is never reported. The
+// close after a removal is handed to the worker too. Every other node is reported as it is found,
+// as a plain HidapiDevice that the program never opens.
 #pragma once
 
 #include <QObject>
 
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "app/hid/access_watch.h"
 #include "app/hid/device_book.h"
@@ -65,9 +75,15 @@ class HidapiController final : public QObject, public HidDeviceController {
     void setAccessRefusedHandler(AccessWatch::Handler handler);
 
   private:
+    // Posts calls from a worker to the controller's thread while the controller lives.
+    class Poster;
+
     void reportPresent();
     void readMonitor();
     void nodeAdded(udev_device* node);
+    void bookArrival(const std::shared_ptr<HidDevice>& device);
+    void bookRemoval(const std::shared_ptr<HidDevice>& device);
+    void opened(const HidNodeInfo& info, int refusal, const std::shared_ptr<HidDevice>& device);
 
     udev* m_udev = nullptr;
     udev_monitor* m_monitor = nullptr;
@@ -76,6 +92,11 @@ class HidapiController final : public QObject, public HidDeviceController {
     bool m_started = false;
     DeviceBook m_book;
     AccessWatch m_access;
+    std::shared_ptr<Poster> m_poster;
+    DeviceHandler m_onArrival;
+    DeviceHandler m_onRemoval;
+    // Devices whose arrival has been reported (their removal will be).
+    std::set<const HidDevice*> m_reported;
 };
 
 // What libudev knows of a hidraw node: its syspath and devnode, the hid parent's HID_ID and
