@@ -11,6 +11,11 @@
 //       The window alone for N seconds (default 600, the first 30 warm-up): resident memory
 //       must not grow by more than 1 MB after the warm-up, and each record file must hold one
 //       line per accepted answer. Same exit codes.
+//   vantrel-load --wedge [--picture FILE]
+//       The latency probe: the window polling and recording both instruments every 10 ms, the
+//       logger wedged for 6 s; the last line reads "longest gap: N ms", the longest pause of a
+//       5 ms timer on the user-interface thread during the wedge. Exit 0 up to 100 ms, 1 above.
+//       FILE (PNG) receives a picture of the window halfway through the wedge.
 //   vantrel-load --baseline | --window [--held] [--seconds N] [--warmup N] [--keep]
 //       One run in this process, printing its figures line (what the two above run as their
 //       children). --held holds both charts of the window from the start, as their "Пауза"
@@ -31,13 +36,15 @@
 #include "bench/child_process.h"
 #include "bench/load/baseline_run.h"
 #include "bench/load/load_report.h"
+#include "bench/load/wedge_run.h"
 #include "bench/load/window_run.h"
+#include "link/bounded_hid_device.h"
 
 namespace {
 
 using vantrel::load::RunSettings;
 
-enum class Mode { Load, Soak, Baseline, Window };
+enum class Mode { Load, Soak, Wedge, Baseline, Window, Help };
 
 struct Options {
     Mode mode = Mode::Load;
@@ -45,12 +52,24 @@ struct Options {
     bool secondsGiven = false, warmupGiven = false;
     int rounds = 8;
     bool keep = false;
+    std::string picture;
 };
 
+constexpr const char* kUsage =
+    "usage: vantrel-load [--soak | --wedge | --baseline | --window [--held]] [--seconds N] "
+    "[--warmup N] [--rounds R] [--keep]\n"
+    "  (none)      the load run: a bare baseline, then the window polling and recording both\n"
+    "              instruments every 10 ms; the last line gives the ratios\n"
+    "  --soak      the window alone for a long run: memory and record lines\n"
+    "  --wedge [--picture FILE]   the latency probe: the logger wedged for 6 s while both\n"
+    "              are polled; the last line reads \"longest gap: N ms\", exit 1 above 100 ms;\n"
+    "              FILE receives a picture of the window during the wedge\n"
+    "  --baseline, --window   one run in this process (what the load run runs as children);\n"
+    "              --held holds both charts of the window from the start\n"
+    "  --seconds N, --warmup N, --rounds R, --keep (record files), --help\n";
+
 void usage() {
-    std::fprintf(stderr,
-                 "usage: vantrel-load [--soak | --baseline | --window [--held]] [--seconds N] "
-                 "[--warmup N] [--rounds R] [--keep]\n");
+    std::fputs(kUsage, stderr);
 }
 
 bool parseCount(const char* text, int& value) {
@@ -68,12 +87,18 @@ bool parse(int argc, char** argv, Options& o) {
         const std::string a = argv[i];
         if (a == "--soak") {
             o.mode = Mode::Soak;
+        } else if (a == "--wedge") {
+            o.mode = Mode::Wedge;
+        } else if (a == "--help" || a == "-h") {
+            o.mode = Mode::Help;
         } else if (a == "--baseline") {
             o.mode = Mode::Baseline;
         } else if (a == "--window") {
             o.mode = Mode::Window;
         } else if (a == "--held") {
             o.settings.held = true;
+        } else if (a == "--picture" && i + 1 < argc) {
+            o.picture = argv[++i];
         } else if (a == "--keep") {
             o.keep = true;
         } else if (a == "--seconds" && i + 1 < argc) {
@@ -106,7 +131,7 @@ bool parse(int argc, char** argv, Options& o) {
         std::fprintf(stderr, "vantrel-load: --held goes with --window\n");
         return false;
     }
-    if (o.settings.seconds <= o.settings.warmup) {
+    if (o.mode != Mode::Help && o.settings.seconds <= o.settings.warmup) {
         std::fprintf(stderr, "vantrel-load: the run must last longer than its warm-up\n");
         return false;
     }
@@ -120,6 +145,10 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, options)) {
         usage();
         return 2;
+    }
+    if (options.mode == Mode::Help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     // Set before any Qt object exists; the child runs inherit it.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -148,6 +177,14 @@ int main(int argc, char** argv) {
             VantrelApplication app(qtArgc, qtArgv);
             return vantrel::load::runWindow(options.settings, options.keep);
         }
+        case Mode::Wedge: {
+            VantrelApplication app(qtArgc, qtArgv);
+            const int code = vantrel::load::runWedge(options.picture);
+            vantrel::JoinDeviceWorkers();
+            return code;
+        }
+        case Mode::Help:
+            break;
     }
     return 2;
 }

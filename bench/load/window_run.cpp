@@ -18,7 +18,8 @@
 #include "app/window/qt_controls.h"
 #include "bench/load/counting_devices.h"
 #include "bench/load/cpu_spans.h"
-#include "bench/load/load_signals.h"
+#include "bench/load/window_setup.h"
+#include "link/bounded_device_controller.h"
 #include "program/program.h"
 #include "sim/sim_bench.h"
 #include "sim/sim_clock.h"
@@ -28,15 +29,6 @@ namespace vantrel::load {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The load run's signals on the logger's inputs; the meter counts the generator's output with a
-// little jitter.
-void setUpBench(sim::SimBench& bench) {
-    bench.logger().setInput(1, loadSignal(1));
-    bench.logger().setInput(2, loadSignal(2));
-    bench.connectMeterToGeneratorOutput1();
-    bench.freqMeter().setCountJitter(1);
-}
 
 // What a record file holds: lines ended by CR LF, and line feeds without a CR before them.
 struct FileLines {
@@ -67,49 +59,6 @@ FileLines countLines(const fs::path& path) {
     return lines;
 }
 
-// A fresh directory for the record files, made the current one (the program records there).
-class RecordDirectory {
-  public:
-    RecordDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "vantrel-load-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr && ::chdir(pattern.c_str()) == 0) {
-            m_path = pattern;
-        }
-    }
-    // Removes the directory and its files unless they are to be kept.
-    ~RecordDirectory() {
-        if (!ok() || m_keep) {
-            return;
-        }
-        std::error_code ignored;
-        fs::current_path(fs::temp_directory_path(), ignored);
-        fs::remove_all(m_path, ignored);
-    }
-    RecordDirectory(const RecordDirectory&) = delete;
-    RecordDirectory& operator=(const RecordDirectory&) = delete;
-
-    bool ok() const { return !m_path.empty(); }
-    const fs::path& path() const { return m_path; }
-    void keep() { m_keep = true; }
-
-  private:
-    fs::path m_path;
-    bool m_keep = false;
-};
-
-template <class W>
-W* widget(TOstrel& window, const char* name) {
-    W* w = window.findChild<W*>(QString::fromLatin1(name));
-    if (w == nullptr) {
-        std::fprintf(stderr, "vantrel-load: the window has no control %s\n", name);
-    }
-    return w;
-}
-
-qt::QtTimer* qtTimer(Timer* timer) {
-    return dynamic_cast<qt::QtTimer*>(timer);
-}
-
 }  // namespace
 
 int runWindow(const RunSettings& settings, bool keepFiles) {
@@ -122,8 +71,9 @@ int runWindow(const RunSettings& settings, bool keepFiles) {
     sim::SteadyClock clock;
     sim::SimBench bench(clock, 1);
     setUpBench(bench);
-    bench.setPendingHook([&bench] { QTimer::singleShot(0, [&bench] { bench.runPending(); }); });
-    CountingController hid(bench);
+    CountingController counting(bench);
+    // The program sees the instruments behind their workers, as it sees the real bus.
+    BoundedDeviceController hid(counting);
 
     std::string loggerFile, meterFile;
     RunFigures figures;
@@ -190,8 +140,8 @@ int runWindow(const RunSettings& settings, bool keepFiles) {
         // The window goes here; its FormDestroy closes both record files.
     }
 
-    const TransferCounts& logger = hid.counts(InstrumentKind::Logger);
-    const TransferCounts& meter = hid.counts(InstrumentKind::FreqMeter);
+    const TransferCounts& logger = counting.counts(InstrumentKind::Logger);
+    const TransferCounts& meter = counting.counts(InstrumentKind::FreqMeter);
     const FileLines loggerLines = countLines(directory.path() / loggerFile);
     const FileLines meterLines = countLines(directory.path() / meterFile);
     const auto text = [](std::uint64_t n) { return std::to_string(n); };

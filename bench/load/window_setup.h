@@ -1,0 +1,79 @@
+// What the window runs of vantrel-load share: the bench as it is set up, the instruments behind
+// their bounded-wait workers as the demo has them, a fresh directory for the record files, and
+// the window's widgets found by name.
+#pragma once
+
+#include <unistd.h>
+#include <cstdlib>
+
+#include <QApplication>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/window/ostrel.h"
+#include "app/window/qt_controls.h"
+#include "bench/load/load_signals.h"
+#include "sim/sim_bench.h"
+
+namespace vantrel::load {
+
+// The load run's signals on the logger's inputs; the meter counts the generator's output with a
+// little jitter.
+inline void setUpBench(sim::SimBench& bench) {
+    bench.logger().setInput(1, loadSignal(1));
+    bench.logger().setInput(2, loadSignal(2));
+    bench.connectMeterToGeneratorOutput1();
+    bench.freqMeter().setCountJitter(1);
+    // A vanish happens on the instrument's worker; its removal is delivered by the event loop.
+    bench.setPendingHook([&bench] {
+        QMetaObject::invokeMethod(
+            qApp, [&bench] { bench.runPending(); }, Qt::QueuedConnection);
+    });
+}
+
+// A fresh directory for the record files, made the current one (the program records there).
+class RecordDirectory {
+  public:
+    RecordDirectory() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vantrel-load-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr && ::chdir(pattern.c_str()) == 0) {
+            m_path = pattern;
+        }
+    }
+    // Removes the directory and its files unless they are to be kept.
+    ~RecordDirectory() {
+        if (!ok() || m_keep) {
+            return;
+        }
+        std::error_code ignored;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    RecordDirectory(const RecordDirectory&) = delete;
+    RecordDirectory& operator=(const RecordDirectory&) = delete;
+
+    bool ok() const { return !m_path.empty(); }
+    const std::filesystem::path& path() const { return m_path; }
+    void keep() { m_keep = true; }
+
+  private:
+    std::filesystem::path m_path;
+    bool m_keep = false;
+};
+
+template <class W>
+W* widget(TOstrel& window, const char* name) {
+    W* w = window.findChild<W*>(QString::fromLatin1(name));
+    if (w == nullptr) {
+        std::fprintf(stderr, "vantrel-load: the window has no control %s\n", name);
+    }
+    return w;
+}
+
+inline qt::QtTimer* qtTimer(Timer* timer) {
+    return dynamic_cast<qt::QtTimer*>(timer);
+}
+
+}  // namespace vantrel::load
