@@ -90,6 +90,7 @@ GuestBench::GuestBench(const std::string& emulator, std::string monitor, WireRep
     : m_expectedMonitor(std::move(monitor)),
       m_wire(wire),
       m_emulator(emulator),
+      m_service(nullptr, kGuestTransferWait),
       m_tap(m_service),
       m_window(m_tap) {
     m_window.show();

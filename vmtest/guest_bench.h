@@ -7,6 +7,7 @@
 // (generous, the VM runs without hardware acceleration) and a check fails when it is hit.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -40,6 +41,11 @@ int HidrawNodes();
 // The service's own device behind the tap, once whatever its worker was given has run.
 hid::HidapiDevice* Real(const std::shared_ptr<TapDevice>& tap);
 std::string Hex4(std::uint16_t value);
+
+// The VM runs without hardware acceleration: a control transfer through the emulated USB stack
+// can take far longer than the program's bounded wait, whose purpose (a wedged device) is not
+// what the guest tests test. Each transfer gets this long, so that none of them times out.
+inline constexpr std::chrono::milliseconds kGuestTransferWait{2000};
 
 class GuestBench {
   public:

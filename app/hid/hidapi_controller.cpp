@@ -105,8 +105,8 @@ bool HasInstrumentIds(const HidNodeInfo& info) {
 
 }  // namespace
 
-HidapiController::HidapiController(QObject* parent)
-    : QObject(parent), m_poster(std::make_shared<Poster>(this)) {
+HidapiController::HidapiController(QObject* parent, std::chrono::milliseconds transferWait)
+    : QObject(parent), m_transferWait(transferWait), m_poster(std::make_shared<Poster>(this)) {
     m_book.setArrivalHandler([this](const std::shared_ptr<HidDevice>& d) { bookArrival(d); });
     m_book.setRemovalHandler([this](const std::shared_ptr<HidDevice>& d) { bookRemoval(d); });
 }
@@ -266,7 +266,8 @@ void HidapiController::nodeAdded(udev_device* node) {
         if (!HasInstrumentIds(*info)) {
             return std::make_shared<HidapiDevice>(std::move(*info));
         }
-        return std::make_shared<BoundedHidDevice>(std::make_shared<HidapiDevice>(std::move(*info)));
+        return std::make_shared<BoundedHidDevice>(std::make_shared<HidapiDevice>(std::move(*info)),
+                                                  m_transferWait);
     });
 }
 

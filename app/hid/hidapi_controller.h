@@ -30,6 +30,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -37,6 +38,7 @@
 #include "app/hid/access_watch.h"
 #include "app/hid/device_book.h"
 #include "app/hid/hidapi_device.h"
+#include "link/bounded_hid_device.h"
 #include "link/hid_device.h"
 
 class QSocketNotifier;
@@ -56,7 +58,10 @@ NodeEvent NodeEventOf(const char* action);
 class HidapiController final : public QObject, public HidDeviceController {
     Q_OBJECT
   public:
-    explicit HidapiController(QObject* parent = nullptr);
+    // transferWait: the bounded wait of each instrument's calls (kTransferWait; a test on an
+    // emulated machine, where one control transfer may take far longer, sets more).
+    explicit HidapiController(QObject* parent = nullptr,
+                              std::chrono::milliseconds transferWait = kTransferWait);
     ~HidapiController() override;
 
     void setArrivalHandler(DeviceHandler handler) override;
@@ -92,6 +97,7 @@ class HidapiController final : public QObject, public HidDeviceController {
     bool m_started = false;
     DeviceBook m_book;
     AccessWatch m_access;
+    std::chrono::milliseconds m_transferWait;
     std::shared_ptr<Poster> m_poster;
     DeviceHandler m_onArrival;
     DeviceHandler m_onRemoval;
