@@ -4,9 +4,14 @@ namespace vantrel {
 
 BoundedDeviceController::BoundedDeviceController(HidDeviceController& inner,
                                                  std::chrono::milliseconds wait)
-    : m_wait(wait) {
+    : m_inner(inner), m_wait(wait) {
     inner.setArrivalHandler([this](const std::shared_ptr<HidDevice>& d) { arrived(d); });
     inner.setRemovalHandler([this](const std::shared_ptr<HidDevice>& d) { removed(d); });
+}
+
+BoundedDeviceController::~BoundedDeviceController() {
+    m_inner.setArrivalHandler({});
+    m_inner.setRemovalHandler({});
 }
 
 std::shared_ptr<BoundedHidDevice> BoundedDeviceController::wrapperOf(const HidDevice& inner) const {

@@ -20,6 +20,8 @@ class BoundedDeviceController final : public HidDeviceController {
   public:
     explicit BoundedDeviceController(HidDeviceController& inner,
                                      std::chrono::milliseconds wait = kTransferWait);
+    // Takes its handlers back from the inner controller, which may outlive it.
+    ~BoundedDeviceController() override;
     BoundedDeviceController(const BoundedDeviceController&) = delete;
     BoundedDeviceController& operator=(const BoundedDeviceController&) = delete;
 
@@ -33,6 +35,7 @@ class BoundedDeviceController final : public HidDeviceController {
     void arrived(const std::shared_ptr<HidDevice>& device);
     void removed(const std::shared_ptr<HidDevice>& device);
 
+    HidDeviceController& m_inner;
     std::chrono::milliseconds m_wait;
     std::map<const HidDevice*, std::shared_ptr<BoundedHidDevice>> m_wrappers;
     DeviceHandler m_onArrival;

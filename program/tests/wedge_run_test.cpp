@@ -165,5 +165,40 @@ TEST_F(WedgeRun, TheMeterGoesOnAndTheLoggerResumesWithNoLineLostOrTorn) {
     }
 }
 
+// Closing while a transfer hangs for good: the program and its devices go at once (a close that
+// waited would hang this test for ever), the record file is whole by then, and the stuck worker
+// ends as soon as its call lets go, here when the instrument is unplugged.
+TEST(WedgeClose, ClosingWhileATransferHangsForGoodWaitsForNothing) {
+    TempDir dir{TempDir::Enter::Yes};
+    sim::ManualClock simClock;
+    sim::SimBench bench{simClock, 19};
+    std::string meterFile;
+    {
+        FakeWindow window;
+        BoundedDeviceController devices{bench};
+        Program program{window.controls(), window.services(), devices};
+        program.FormCreate();
+        window.QXFrequencyMeter_StartStop.click();
+        meterFile = window.QXFrequencyMeter_FileName.caption();
+        bench.plug(InstrumentKind::FreqMeter);
+        for (int i = 0; i < 10; ++i) {
+            simClock.advance(kPeriodMs);
+            window.QXFrequencyMeter_Timer.fire();
+        }
+        bench.freqMeter().hangAtTransfer(1);
+        simClock.advance(kPeriodMs);
+        window.QXFrequencyMeter_Timer.fire();
+        ASSERT_EQ(bench.freqMeter().hanging(), 1);
+        program.FormDestroy();  // as the window's destruction does
+    }
+    EXPECT_EQ(bench.freqMeter().hanging(), 1) << "still stuck after everything closed";
+    const std::string text = dir.read(meterFile);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << "the file is closed whole";
+    bench.unplug(InstrumentKind::FreqMeter);
+    JoinDeviceWorkers();
+    EXPECT_EQ(bench.freqMeter().hanging(), 0);
+}
+
 }  // namespace
 }  // namespace vantrel
