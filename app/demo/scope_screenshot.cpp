@@ -1,8 +1,9 @@
-// vantrel-scope-screenshot FILE [strip]: the window on the simulated bench, polled for a few
-// seconds, then held with the oscilloscope's "Пауза" entry and the mouse resting over its traces
-// (with "strip": the strip chart held and the mouse over it); a second later (the traces on
-// screen still held) the window is written to FILE as a PNG. For a look at the hold mark and the
-// cursor box as a user sees them; run it under Xvfb:
+// vantrel-scope-screenshot FILE [strip | fullscale]: the window on the simulated bench, polled
+// for a few seconds, then held with the oscilloscope's "Пауза" entry and the mouse resting over
+// its traces (with "strip": the strip chart held and the mouse over it; with "fullscale": input
+// 1 at 7.9 V, beyond the converter's range, so that its readout shows the full-scale frame); a
+// second later (the traces on screen still held) the window is written to FILE as a PNG. For a look
+// at the hold mark and the cursor box as a user sees them; run it under Xvfb:
 //     xvfb-run -a vantrel-scope-screenshot scope.png
 #include <qcustomplot.h>
 
@@ -22,11 +23,12 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments();
     const QString file = args.size() > 1 ? args[1] : QStringLiteral("vantrel-scope.png");
     const bool strip = args.size() > 2 && args[2] == QStringLiteral("strip");
+    const bool fullScale = args.size() > 2 && args[2] == QStringLiteral("fullscale");
 
     vantrel::sim::SteadyClock clock;
     vantrel::sim::SimBench bench(clock, 1);
     using vantrel::sim::Waveform;
-    bench.logger().setInput(1, Waveform::sine(3.0, 2.0, 0.5, 0.01));
+    bench.logger().setInput(1, fullScale ? Waveform::dc(7.9) : Waveform::sine(3.0, 2.0, 0.5, 0.01));
     bench.logger().setInput(2, Waveform::square(2.0, 1.0, 0.2, 0.01));
     bench.connectMeterToGeneratorOutput1();
 
