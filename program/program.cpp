@@ -33,6 +33,7 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
                    [this](InstrumentKind k) {
                        m_attachments.removed(k);
                        m_stale.absent(k);
+                       sessionSilent(k);
                    }},
                   std::move(accepted)),
       m_oscilloscopeViewer(
@@ -67,8 +68,12 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
     bindEvents();
     m_logger.onFreshReading([this] { m_stale.fresh(InstrumentKind::Logger); });
     m_freqMeter.onFreshReading([this] { m_stale.fresh(InstrumentKind::FreqMeter); });
-    m_link.setAnsweringHandler(
-        [this](InstrumentKind kind, bool answering) { m_stale.answering(kind, answering); });
+    m_link.setAnsweringHandler([this](InstrumentKind kind, bool answering) {
+        m_stale.answering(kind, answering);
+        if (!answering) {
+            sessionSilent(kind);
+        }
+    });
     hid.setArrivalHandler([this](const std::shared_ptr<HidDevice>& d) { OnUSBConnect(d); });
     hid.setRemovalHandler([this](const std::shared_ptr<HidDevice>& d) { OnUSBDisсonnect(d); });
 }
@@ -154,11 +159,14 @@ void Program::OnUSBConnect(const std::shared_ptr<HidDevice>& device) {
 
 void Program::OnUSBDisсonnect(const std::shared_ptr<HidDevice>& device) {
     m_discovery.OnUSBDisсonnect(device);
-    // A session stays open while its instrument is away; its label shows that no line comes.
-    if (!m_link.IsAttached(InstrumentKind::Logger)) {
+}
+
+void Program::sessionSilent(InstrumentKind kind) {
+    // A session stays open while its instrument is away or does not answer; its label shows
+    // that no line comes, as the panel's stale look does.
+    if (kind == InstrumentKind::Logger) {
         m_loggerSession.instrumentSilent();
-    }
-    if (!m_link.IsAttached(InstrumentKind::FreqMeter)) {
+    } else if (kind == InstrumentKind::FreqMeter) {
         m_freqMeterSession.instrumentSilent();
     }
 }

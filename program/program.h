@@ -54,6 +54,8 @@ class Program {
 
   private:
     void bindEvents();
+    // The kind's recording session (if it has one) gets no lines for now.
+    void sessionSilent(InstrumentKind kind);
     // The controls the instruments draw on: the window's, with the two charts held.
     WindowControls instrumentControls();
 

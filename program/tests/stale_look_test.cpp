@@ -12,6 +12,7 @@
 #include "link/bounded_device_controller.h"
 #include "program/program.h"
 #include "sim/sim_bench.h"
+#include "testsupport/temp_dir.h"
 
 namespace vantrel {
 namespace {
@@ -122,6 +123,42 @@ TEST_P(StaleLook, GreysTheLastReadingsUntilAFreshOne) {
     r.tick(kSettleTicks);
     EXPECT_EQ(r.staleOf(c.kind), (std::vector<bool>{false, false}));
     EXPECT_EQ(r.indicatorOf(c.kind).fontColor(), colors::Green);
+}
+
+// The record label follows the same loss: amber while the instrument is unplugged or wedged
+// (no lines come), the other session's label green, green again with the next line.
+TEST_P(StaleLook, TheRecordLabelIsAmberWhileNoLinesCome) {
+    const LossCase c = GetParam();
+    testing::TempDir dir(testing::TempDir::Enter::Yes);
+    Rig r;
+    r.window.QXLogger_StartStop.click();
+    r.window.QXFrequencyMeter_StartStop.click();
+    FakeLabel& label =
+        c.kind == kLogger ? r.window.QXLogger_FileName : r.window.QXFrequencyMeter_FileName;
+    FakeLabel& otherLabel =
+        c.kind == kLogger ? r.window.QXFrequencyMeter_FileName : r.window.QXLogger_FileName;
+    r.tick(kSettleTicks);
+    ASSERT_EQ(label.fontColor(), colors::Green);
+
+    sim::SimInstrument& model = r.bench.instrument(c.kind);
+    if (c.loss == Loss::Unplugged) {
+        r.bench.unplug(c.kind);
+    } else {
+        model.hangAtTransfer(1);
+    }
+    r.tick(3);
+    EXPECT_EQ(label.fontColor(), colors::Amber);
+    EXPECT_EQ(otherLabel.fontColor(), colors::Green);
+    EXPECT_EQ(r.window.QXLogger_StartStop.caption(), "Стоп");
+
+    if (c.loss == Loss::Unplugged) {
+        r.bench.plug(c.kind);
+    } else {
+        model.release();
+        r.devices.wrapperOf(model)->waitIdle();
+    }
+    r.tick(kSettleTicks);
+    EXPECT_EQ(label.fontColor(), colors::Green);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StaleLook,
