@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/window/ostrel.h"
+#include "app/window/qt_chart.h"
 #include "app/window/vantrel_application.h"
 #include "controls/controls.h"
 #include "null_hid_controller.h"
@@ -323,6 +324,17 @@ class WindowLayoutTest : public QObject {
         QCOMPARE(c.QXLogger_ValueTimer->interval(), 500);
         QVERIFY(c.BeepTimer->enabled());
         QCOMPARE(c.BeepTimer->interval(), 1000);
+    }
+
+    // The oscilloscope draws its changes within 40 ms, the strip chart at its slower pace.
+    void chartsReplotAtTheirOwnPace() {
+        const vantrel::WindowControls& c = m_window->controls();
+        auto* osc = dynamic_cast<vantrel::qt::QtChart*>(c.QXLogger_OSC);
+        auto* strip = dynamic_cast<vantrel::qt::QtChart*>(c.AnalisatorChart);
+        QVERIFY(osc && strip);
+        QCOMPARE(osc->replotTimer().interval(), vantrel::qt::kReplotDelayMs);
+        QCOMPARE(strip->replotTimer().interval(), vantrel::qt::kStripChartReplotDelayMs);
+        QVERIFY(osc->replotTimer().isSingleShot() && strip->replotTimer().isSingleShot());
     }
 
     // The controller outlives the window: once the window is gone its notifications must not
