@@ -28,7 +28,8 @@ struct WindowServices {
 
 // For an instrument's own list of the controls it uses, X(name) each (the kind comes from the
 // window's list): the field of the window's control of that name, and its pick from `window`
-// into `c`.
+// into `c`. (A declared name cannot stand in parentheses.)
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define VANTREL_WINDOW_CONTROL_FIELD(name) decltype(::vantrel::WindowControls::name) name = nullptr;
 #define VANTREL_PICK_WINDOW_CONTROL(name) c.name = window.name;
 

@@ -3,11 +3,11 @@
 #include <canberra.h>
 
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,9 +1,8 @@
 #include "bench/load/cpu_spans.h"
 
-#include <time.h>
-
 #include <QEvent>
 #include <QTimer>
+#include <ctime>
 
 namespace vantrel::load {
 
