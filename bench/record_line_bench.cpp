@@ -54,31 +54,27 @@ std::vector<LoggerDataValues> variedValues() {
     return values;
 }
 
-void LoggerLine8Bit(benchmark::State& state) {
+// One logger line per iteration for answers of status byte `status`.
+void loggerLine(benchmark::State& state, std::uint8_t status) {
     OpenSession s;
     LoggerRecordLine line(s.session, s.clock, s.locale);
     const auto values = variedValues();
     std::size_t i = 0;
     for (auto _ : state) {
         line.writeTimeStamp();
-        line.formValues(26, values[++i % values.size()], 1.0f, 0.98f);
+        line.formValues(status, values[++i % values.size()], 1.0f, 0.98f);
         line.writeRestAndLineEnd();
         ++s.clock.time.millisecond %= 1000;
     }
 }
+
+void LoggerLine8Bit(benchmark::State& state) {
+    loggerLine(state, 26);
+}
 BENCHMARK(LoggerLine8Bit);
 
 void LoggerLine10Bit(benchmark::State& state) {
-    OpenSession s;
-    LoggerRecordLine line(s.session, s.clock, s.locale);
-    const auto values = variedValues();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        line.writeTimeStamp();
-        line.formValues(24, values[++i % values.size()], 1.0f, 0.98f);
-        line.writeRestAndLineEnd();
-        ++s.clock.time.millisecond %= 1000;
-    }
+    loggerLine(state, 24);
 }
 BENCHMARK(LoggerLine10Bit);
 
