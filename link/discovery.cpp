@@ -35,7 +35,7 @@ void Discovery::OnUSBConnect(const std::shared_ptr<HidDevice>& device) {
     }
     const std::optional<InstrumentKind> kind = KindOfProduct(device->productString());
     if (!kind) {
-        tell("refused " + describe(*device) + ": no instrument has this product string");
+        tell("refused " + describe(*device) + ": unknown product string");
         return;
     }
     bool open = false;

@@ -103,8 +103,7 @@ TEST(DiscoveryLog, TellsEveryRefusalAndDeparture) {
                          "logger 20a0:4173 \"Vantrel\" \"QXLogger\": channel would not open",
                          "refused 20a0:4173 \"\" \"\": identity test failed",
                          "refused 20a0:1234 \"Vantrel\" \"Mouse\": identity test failed",
-                         "refused 20a0:4173 \"Vantrel\" \"Mouse\": no instrument has this product "
-                         "string",
+                         "refused 20a0:4173 \"Vantrel\" \"Mouse\": unknown product string",
                          "frequency meter 20a0:4173 \"Vantrel\" \"QXFrequencyMeter\": gone",
                      }));
 }

@@ -62,7 +62,7 @@ HidNodeInfo nodeInfo(const QString& path, std::uint16_t productId = 0x4173) {
 }
 
 QString makeNode(const QTemporaryDir& dir, const QString& name, int mode) {
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.close();
