@@ -80,5 +80,28 @@ TEST_F(ProgramRecording, WindowDestructionClosesBothFiles) {
     EXPECT_TRUE(lockableByOthers(dir.path() / "f15092012172546.csv"));
 }
 
+// The midnight mend on the whole program: the meter records on the bench while the clock reads
+// 23:59:59.999 and then 00:00:00.005 of the next day; each line carries the date of its own
+// reading (two readings used to pair the old date with the new day's time).
+TEST_F(ProgramRecording, LinesAcrossMidnightCarryTheDateOfTheirOwnReading) {
+    window.clock.date = {2012, 12, 31};
+    window.clock.time = {23, 59, 59, 990};
+    window.QXFrequencyMeter_StartStop.click();
+    ASSERT_EQ(window.QXFrequencyMeter_FileName.caption(), "f31122012235959.csv");
+    const LocalDateTime nextDay{{2013, 1, 1}, {0, 0, 0, 5}};
+    window.clock.script = {{{2012, 12, 31}, {23, 59, 59, 999}}, nextDay};
+    window.clock.date = nextDay.date;
+    window.clock.time = nextDay.time;
+    bench.plug(InstrumentKind::FreqMeter);
+    for (int tick = 0; tick < 10; ++tick) {
+        simClock.advance(50);
+        window.QXFrequencyMeter_Timer.fire();
+    }
+    const std::vector<std::string> lines = testing::splitLines(dir.read("f31122012235959.csv"));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(0, 19), "31122012;235959999;");
+    EXPECT_EQ(lines[1].substr(0, 19), "01012013;000000005;");
+}
+
 }  // namespace
 }  // namespace vantrel
