@@ -20,6 +20,7 @@ std::optional<Child> startChild(const std::string& path, const std::vector<std::
     std::vector<std::string> all{path};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(all.size() + 1);
     for (std::string& a : all) {
         argv.push_back(a.data());
     }
@@ -69,7 +70,7 @@ std::string selfPath() {
     if (n <= 0) {
         return {};
     }
-    return std::string(path, static_cast<std::size_t>(n));
+    return {path, static_cast<std::size_t>(n)};
 }
 
 }  // namespace vantrel::bench

@@ -172,7 +172,7 @@ double ChartOverlay::cursorX() const {
 }
 
 QRectF ChartOverlay::cursorBox() const {
-    return QRectF(m_box->topLeft->pixelPosition(), m_box->bottomRight->pixelPosition());
+    return {m_box->topLeft->pixelPosition(), m_box->bottomRight->pixelPosition()};
 }
 
 bool ChartOverlay::eventFilter(QObject* watched, QEvent* event) {

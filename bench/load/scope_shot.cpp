@@ -6,12 +6,12 @@
 // 10 ms per logger tick; the signals are those of vantrel-load, with the same seed, so two builds
 // draw the same points.
 #include <qcustomplot.h>
-#include <stdlib.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/window/ostrel.h"

@@ -13,7 +13,6 @@
 // Exit 0 when the program takes at most kTarget times the bare window's time, 1 when it takes
 // longer, 2 when a run failed. Run it on the display to be measured (e.g. under xvfb-run); with
 // no DISPLAY the children run on the offscreen platform.
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,8 @@
 // The clock vantrel-startup and its children read: CLOCK_MONOTONIC, one for all processes.
 #pragma once
 
-#include <time.h>
-
 #include <cstdint>
+#include <ctime>
 
 namespace vantrel::startup {
 
