@@ -86,6 +86,21 @@ std::string Hex4(std::uint16_t value) {
     return text;
 }
 
+LatencyProbe::LatencyProbe() : m_timer(new QTimer) {
+    m_clock.start();
+    QObject::connect(m_timer, &QTimer::timeout, [this] {
+        const qint64 now = m_clock.elapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+        ++m_runs;
+    });
+    m_timer->start(5);
+}
+
+LatencyProbe::~LatencyProbe() {
+    delete m_timer;
+}
+
 GuestBench::GuestBench(const std::string& emulator, std::string monitor, WireReports wire)
     : m_expectedMonitor(std::move(monitor)),
       m_wire(wire),
@@ -136,15 +151,22 @@ bool GuestBench::waitRemoval(const std::shared_ptr<TapDevice>& tap) {
         kArrivalMs);
 }
 
-bool GuestBench::pumpForLine(const std::string& line, std::size_t from, int timeoutMs) {
-    return PumpUntil(
+std::string GuestBench::pumpForLine(const std::string& prefix, std::size_t from, int timeoutMs) {
+    std::string found;
+    PumpUntil(
         [&] {
             m_emulator.readAvailable();
             const auto& lines = m_emulator.lines();
-            return std::find(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(),
-                             line) != lines.end();
+            for (std::size_t i = from; i < lines.size(); ++i) {
+                if (lines[i].rfind(prefix, 0) == 0) {
+                    found = lines[i];
+                    return true;
+                }
+            }
+            return false;
         },
         timeoutMs);
+    return found;
 }
 
 void GuestBench::startService() {

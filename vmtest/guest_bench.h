@@ -8,6 +8,11 @@
 #pragma once
 
 #include <chrono>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -46,6 +51,25 @@ std::string Hex4(std::uint16_t value);
 // can take far longer than the program's bounded wait, whose purpose (a wedged device) is not
 // what the guest tests test. Each transfer gets this long, so that none of them times out.
 inline constexpr std::chrono::milliseconds kGuestTransferWait{2000};
+// A 5 ms timer on the user-interface thread that keeps the longest gap between two of its runs
+// (the first counted from the probe's construction, the last up to now): how long the thread
+// was kept from its event loop.
+class LatencyProbe {
+  public:
+    LatencyProbe();
+    ~LatencyProbe();
+    LatencyProbe(const LatencyProbe&) = delete;
+    LatencyProbe& operator=(const LatencyProbe&) = delete;
+    qint64 longestGapMs() const { return std::max(m_longest, m_clock.elapsed() - m_last); }
+    int runs() const { return m_runs; }
+
+  private:
+    QTimer* m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    int m_runs = 0;
+};
 
 class GuestBench {
   public:
@@ -66,8 +90,9 @@ class GuestBench {
     // Waits for the next arrival after `before` arrivals; null when none came in time.
     std::shared_ptr<TapDevice> nextArrival(std::size_t before);
     bool waitRemoval(const std::shared_ptr<TapDevice>& tap);
-    // Runs the event loop until the emulator has said `line` at index `from` or later.
-    bool pumpForLine(const std::string& line, std::size_t from, int timeoutMs);
+    // Runs the event loop until the emulator has said a line starting with `prefix` at index
+    // `from` or later; that line, or empty when none came in time.
+    std::string pumpForLine(const std::string& prefix, std::size_t from, int timeoutMs);
 
     // Starts the service and checks the monitor it chose and that nothing arrives before the
     // event loop runs.

@@ -88,6 +88,7 @@ class UsbGuestTest {
         pollAndCalibrate();
         stalledRequest();
         unplugInFlight();
+        wedgedLogger();
         m_bench.finish();
     }
 
@@ -298,7 +299,8 @@ class UsbGuestTest {
         const int failedBefore = logger->failedGets;
         const std::size_t from = m_bench.emulator().lines().size();
         Check(m_bench.hook("stall", "L0"), "the emulator stalls L0's next GET_REPORT");
-        Check(m_bench.pumpForLine("L0 get-stalled", from, 5000), "a GET_REPORT of L0 is stalled");
+        Check(!m_bench.pumpForLine("L0 get-stalled", from, 5000).empty(),
+              "a GET_REPORT of L0 is stalled");
         // The failed get comes back at once; what hidapi said is taken right then.
         int result = 0;
         std::string error;
@@ -339,7 +341,7 @@ class UsbGuestTest {
         Check(m_bench.hook("unplug-on-get", "F0"), "the emulator will unplug F0 at its next get");
         QElapsedTimer clock;
         clock.start();
-        Check(m_bench.pumpForLine("F0 unplugged", from, kArrivalMs),
+        Check(!m_bench.pumpForLine("F0 unplugged", from, kArrivalMs).empty(),
               "F0 is unplugged with a GET_REPORT in flight");
         Check(m_bench.waitRemoval(meter) && GuestBench::Red(c().QXFrequencyMeter_Label),
               "the meter's removal arrives and turns its label red");
@@ -356,6 +358,77 @@ class UsbGuestTest {
                   GuestBench::MeasurementAnswers(again) > answersBefore,
               "plugged in again, the meter arrives, turns green and is polled");
         m_bench.meter = again;
+    }
+
+    // 7. A wedged logger: the emulator holds its GET_REPORTs, and the kernel fails each after its
+    // control time-out and unlinks it. Meanwhile the meter keeps being polled and the window's
+    // thread is never kept from its event loop for 100 ms or more; the logger stays plugged and
+    // recovers once the emulator answers again.
+    void wedgedLogger() {
+        const std::shared_ptr<TapDevice> logger = m_bench.logger;
+        const std::shared_ptr<TapDevice> meter = m_bench.meter;
+        if (!logger || !meter) {
+            return;
+        }
+        const std::size_t from = m_bench.emulator().lines().size();
+        const int meterBefore = GuestBench::MeasurementAnswers(meter);
+        const int failedBefore = logger->failedGets;
+        logger->longestGetMs = 0;
+        Check(m_bench.hook("hold", "L0"), "the emulator holds L0's GET_REPORTs");
+        QElapsedTimer clock;
+        clock.start();
+        vantrel::vmtest::LatencyProbe probe;
+        const std::string unlinked = m_bench.pumpForLine("L0 unlinked ", from, kArrivalMs);
+        const qint64 hangMs = clock.elapsed();
+        const int unlinkMs = unlinked.empty() ? -1 : std::stoi(unlinked.substr(12));
+        const int meterAnswers = GuestBench::MeasurementAnswers(meter) - meterBefore;
+        const int failed = logger->failedGets - failedBefore;
+        const bool green = GuestBench::Green(c().QXLogger_Label);
+        Note("wedged logger: the kernel unlinked a held GET_REPORT " + std::to_string(unlinkMs) +
+             " ms after its submit; in the " + std::to_string(hangMs) + " ms of the hang " +
+             std::to_string(failed) + " logger gets failed (the longest get took " +
+             std::to_string(logger->longestGetMs) + " ms) and the meter gave " +
+             std::to_string(meterAnswers) + " answers; longest gap of the 5 ms probe " +
+             std::to_string(probe.longestGapMs()) + " ms over " + std::to_string(probe.runs()) +
+             " runs");
+        Check(unlinkMs >= 4500 && unlinkMs <= 15000,
+              "the kernel gives up on a held GET_REPORT after its control time-out, about 5 s");
+        Check(meterAnswers >= hangMs / 200,
+              "the meter keeps being polled while the logger hangs (" +
+                  std::to_string(meterAnswers) + " answers)");
+        Check(probe.longestGapMs() < 100 && logger->longestGetMs < 100,
+              "the window's thread never stalls for 100 ms or more (longest gap " +
+                  std::to_string(probe.longestGapMs()) + " ms, longest get " +
+                  std::to_string(logger->longestGetMs) + " ms)");
+        Check(failed > 0 && green, "the wedged logger's transfers fail; it stays plugged, green");
+
+        // Opening and removing a hidraw node wait in the kernel for the logger's ioctl in
+        // flight; the window must not.
+        QElapsedTimer plugging;
+        plugging.start();
+        const std::shared_ptr<TapDevice> generator = plugAndArrive(kInstruments[1]);
+        const qint64 arrivalMs = plugging.elapsed();
+        plugging.restart();
+        const bool left = generator && unplugAndLeave(kInstruments[1]);
+        Note("while the logger hangs: the generator arrived " + std::to_string(arrivalMs) +
+             " ms after its plug and left " + std::to_string(plugging.elapsed()) +
+             " ms after its unplug; longest gap of the probe " +
+             std::to_string(probe.longestGapMs()) + " ms");
+        Check(generator && left && GuestBench::Red(c().QXGenerator_Label),
+              "while the logger hangs the generator arrives and leaves");
+        Check(probe.longestGapMs() < 100,
+              "the window's thread never stalls for 100 ms or more through the generator's "
+              "arrival and removal");
+
+        const int answersBefore = GuestBench::MeasurementAnswers(logger);
+        Check(m_bench.hook("release", "L0"), "the emulator answers L0 again");
+        Check(PumpUntil([&] { return GuestBench::MeasurementAnswers(logger) >= answersBefore + 3; },
+                        kArrivalMs),
+              "the logger recovers: its measurement answers come again");
+        Check(GuestBench::Green(c().QXLogger_Label) &&
+                  std::find(m_bench.tap().removed.begin(), m_bench.tap().removed.end(), logger) ==
+                      m_bench.tap().removed.end(),
+              "the logger was never removed");
     }
 
     GuestBench m_bench;
