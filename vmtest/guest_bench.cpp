@@ -119,15 +119,20 @@ bool GuestBench::Red(Label* label) {
     return label->fontColor() == colors::Red;
 }
 
-bool GuestBench::plug(const std::string& name, const std::string& kind, const std::string& option) {
+bool GuestBench::plug(const std::string& name, const std::string& kind, const std::string& option,
+                      bool pump) {
     const std::size_t from = m_emulator.command("plug " + name + " " + kind + " " + option);
     m_plugLine[name] = from;
-    return m_emulator.waitForLine(name + " plugged", from, kLineMs);
+    const std::string line = name + " plugged";
+    return pump ? pumpForLine(line, from, kLineMs) == line
+                : m_emulator.waitForLine(line, from, kLineMs);
 }
 
-bool GuestBench::unplug(const std::string& name) {
+bool GuestBench::unplug(const std::string& name, bool pump) {
     const std::size_t from = m_emulator.command("unplug " + name);
-    return m_emulator.waitForLine(name + " unplugged", from, kLineMs);
+    const std::string line = name + " unplugged";
+    return pump ? pumpForLine(line, from, kLineMs) == line
+                : m_emulator.waitForLine(line, from, kLineMs);
 }
 
 bool GuestBench::hook(const std::string& command, const std::string& name, const std::string& arg) {
@@ -135,8 +140,8 @@ bool GuestBench::hook(const std::string& command, const std::string& name, const
     return m_emulator.waitForLine(name + " ok", from, kLineMs);
 }
 
-std::shared_ptr<TapDevice> GuestBench::nextArrival(std::size_t before) {
-    if (!PumpUntil([&] { return m_tap.arrived.size() > before; }, kArrivalMs)) {
+std::shared_ptr<TapDevice> GuestBench::nextArrival(std::size_t before, int timeoutMs) {
+    if (!PumpUntil([&] { return m_tap.arrived.size() > before; }, timeoutMs)) {
         return nullptr;
     }
     return m_tap.arrived[before];
@@ -181,29 +186,40 @@ void GuestBench::startService() {
 
 void GuestBench::compareExchanges(const std::string& name, const std::shared_ptr<TapDevice>& tap) {
     // The bytes of a report as the emulator's line holds them.
-    const auto onWire = [this](const HidFeatureReport& r) {
-        const auto from = r.begin() + (m_wire == WireReports::WithReportId ? 0 : 1);
-        return std::vector<std::uint8_t>(from, r.end());
+    const auto onWire = [this](const std::vector<HidFeatureReport>& reports) {
+        std::vector<std::vector<std::uint8_t>> bytes;
+        for (const HidFeatureReport& r : reports) {
+            bytes.emplace_back(r.begin() + (m_wire == WireReports::WithReportId ? 0 : 1), r.end());
+        }
+        return bytes;
     };
+    // A transfer that outlived the bounded wait failed for the program, but its answer may
+    // still have come over the wire: it is then one of the emulator's lines the program never
+    // got. So the service's reports must be the emulator's in order, skipping at most that many.
+    const auto* bounded = dynamic_cast<const BoundedHidDevice*>(tap->real().get());
+    const std::uint64_t late = bounded != nullptr ? bounded->timeouts() : 0;
     m_emulator.readAvailable();
     const auto gets = m_emulator.exchanges(name, "get", m_plugLine[name]);
     const auto sets = m_emulator.exchanges(name, "set", m_plugLine[name]);
-    bool same = gets.size() == tap->received.size();
-    for (std::size_t i = 0; same && i < gets.size(); ++i) {
-        same = gets[i] == onWire(tap->received[i]) && tap->received[i][0] == 0;
+    const int skippedGets = Skipped(gets, onWire(tap->received));
+    const int skippedSets = Skipped(sets, onWire(tap->sent));
+    bool idZero = true;
+    for (const HidFeatureReport& r : tap->received) {
+        idZero = idZero && r[0] == 0;
     }
-    Check(same, name + ": the " + std::to_string(tap->received.size()) +
-                    " reports the service got equal the emulator's " + std::to_string(gets.size()) +
-                    " answers");
-    bool sameSets = sets.size() == tap->sent.size();
-    for (std::size_t i = 0; sameSets && i < sets.size(); ++i) {
-        sameSets = sets[i] == onWire(tap->sent[i]);
-    }
-    Check(sameSets, name + ": the " + std::to_string(tap->sent.size()) +
-                        " reports the service sent reached the emulator byte for byte (" +
-                        (m_wire == WireReports::WithReportId ? "9 bytes each, report ID first"
-                                                             : "8 data bytes each") +
-                        ")");
+    const std::string lateText =
+        late == 0 ? "" : " (" + std::to_string(late) + " transfers outlived the bounded wait)";
+    Check(idZero && skippedGets >= 0 && static_cast<std::uint64_t>(skippedGets) <= late,
+          name + ": the " + std::to_string(tap->received.size()) +
+              " reports the service got are the emulator's answers, byte for byte, " +
+              std::to_string(gets.size() - tap->received.size()) + " of its " +
+              std::to_string(gets.size()) + " dropped" + lateText);
+    Check(skippedSets >= 0 && static_cast<std::uint64_t>(skippedSets) <= late,
+          name + ": the " + std::to_string(tap->sent.size()) +
+              " reports the service sent reached the emulator byte for byte (" +
+              (m_wire == WireReports::WithReportId ? "9 bytes each, report ID first"
+                                                   : "8 data bytes each") +
+              ")" + lateText);
 }
 
 int GuestBench::MeasurementAnswers(const std::shared_ptr<TapDevice>& tap) {

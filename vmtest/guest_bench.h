@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/hid/hidapi_controller.h"
 #include "app/hid/hidapi_device.h"
@@ -25,6 +26,7 @@
 #include "controls/window_controls.h"
 #include "link/command_frame.h"
 #include "vmtest/emulator_process.h"
+#include "vmtest/exchange_match.h"
 #include "vmtest/tap_controller.h"
 
 namespace vantrel::vmtest {
@@ -42,8 +44,8 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
 void PumpFor(int ms);
 // The number of hidraw nodes in sysfs.
 int HidrawNodes();
-// The service's object behind a tapped device (null if it is something else).
-// The service's own device behind the tap, once whatever its worker was given has run.
+// The service's own device behind the tap (behind its worker too, then once whatever the
+// worker was given has run); null if it is something else.
 hid::HidapiDevice* Real(const std::shared_ptr<TapDevice>& tap);
 std::string Hex4(std::uint16_t value);
 
@@ -83,12 +85,16 @@ class GuestBench {
     static bool Green(Label* label);
     static bool Red(Label* label);
 
-    bool plug(const std::string& name, const std::string& kind, const std::string& option = "");
-    bool unplug(const std::string& name);
+    // Plug and unplug wait for the emulator's answer line without running the event loop (so
+    // that the program sees nothing in between), or with `pump` while running it (so that the
+    // window's thread is never held up by the test itself).
+    bool plug(const std::string& name, const std::string& kind, const std::string& option = "",
+              bool pump = false);
+    bool unplug(const std::string& name, bool pump = false);
     // Sends an emulator command that answers "NAME ok".
     bool hook(const std::string& command, const std::string& name, const std::string& arg = "");
     // Waits for the next arrival after `before` arrivals; null when none came in time.
-    std::shared_ptr<TapDevice> nextArrival(std::size_t before);
+    std::shared_ptr<TapDevice> nextArrival(std::size_t before, int timeoutMs = kArrivalMs);
     bool waitRemoval(const std::shared_ptr<TapDevice>& tap);
     // Runs the event loop until the emulator has said a line starting with `prefix` at index
     // `from` or later; that line, or empty when none came in time.
@@ -100,7 +106,8 @@ class GuestBench {
 
     // What the service delivered from the device equals, report by report, what the emulator
     // answered for `name` since it was last plugged, and what it sent equals what reached the
-    // emulator.
+    // emulator; only transfers that outlived the bounded wait may be missing on the service's
+    // side (their answer came too late and was dropped).
     void compareExchanges(const std::string& name, const std::shared_ptr<TapDevice>& tap);
     static int MeasurementAnswers(const std::shared_ptr<TapDevice>& tap);
 

@@ -26,6 +26,7 @@ class TapDevice final : public HidDevice {
     void closeChannel() override { m_real->closeChannel(); }
     bool sendFeatureReport(const HidFeatureReport& report) override;
     bool getFeatureReport(HidFeatureReport& report) override;
+    bool answering() const override { return m_real->answering(); }
 
     const std::shared_ptr<HidDevice>& real() const { return m_real; }
     // Reports of the transfers that succeeded, and the count of those that failed.

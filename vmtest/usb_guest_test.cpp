@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "link/bounded_hid_device.h"
 #include "vmtest/guest_bench.h"
 
 namespace {
@@ -87,6 +88,7 @@ class UsbGuestTest {
         everyOrderWhileRunning();
         pollAndCalibrate();
         stalledRequest();
+        lateAnswer();
         unplugInFlight();
         wedgedLogger();
         m_bench.finish();
@@ -112,15 +114,16 @@ class UsbGuestTest {
     }
 
     // Plugs `i` and waits for its arrival; the time from the command to the arrival is noted.
-    std::shared_ptr<TapDevice> plugAndArrive(const Instrument& i, const std::string& option = "") {
+    std::shared_ptr<TapDevice> plugAndArrive(const Instrument& i, const std::string& option = "",
+                                             int timeoutMs = kArrivalMs) {
         const std::size_t before = m_bench.tap().arrived.size();
         QElapsedTimer clock;
         clock.start();
-        if (!m_bench.plug(i.name, i.kind, option)) {
+        if (!m_bench.plug(i.name, i.kind, option, true)) {
             Check(false, std::string("emulator plugged ") + i.name);
             return nullptr;
         }
-        std::shared_ptr<TapDevice> device = m_bench.nextArrival(before);
+        std::shared_ptr<TapDevice> device = m_bench.nextArrival(before, timeoutMs);
         m_arrivalMs.push_back(static_cast<int>(clock.elapsed()));
         m_present[i.name] = device;
         return device;
@@ -130,7 +133,7 @@ class UsbGuestTest {
         const std::shared_ptr<TapDevice> device = m_present[i.name];
         QElapsedTimer clock;
         clock.start();
-        const bool ok = m_bench.unplug(i.name) && device && m_bench.waitRemoval(device);
+        const bool ok = m_bench.unplug(i.name, true) && device && m_bench.waitRemoval(device);
         m_removalMs.push_back(static_cast<int>(clock.elapsed()));
         m_present.erase(i.name);
         return ok;
@@ -329,6 +332,34 @@ class UsbGuestTest {
         m_bench.compareExchanges("L0", logger);
     }
 
+    // 5b. A GET_REPORT answered 300 ms late: the program's get gives up after its bounded wait,
+    // the answer that comes later is dropped, and the logger is polled again afterwards.
+    void lateAnswer() {
+        const std::shared_ptr<TapDevice> logger = m_bench.logger;
+        const auto* bounded =
+            logger ? dynamic_cast<const vantrel::BoundedHidDevice*>(logger->real().get()) : nullptr;
+        if (bounded == nullptr) {
+            Check(false, "the logger is served behind a bounded-wait worker");
+            return;
+        }
+        const std::uint64_t timeoutsBefore = bounded->timeouts();
+        const std::size_t from = m_bench.emulator().lines().size();
+        Check(m_bench.hook("late", "L0", "300"), "the emulator answers L0's next get 300 ms late");
+        Check(!m_bench.pumpForLine("L0 get-late", from, 5000).empty(), "a get of L0 is late");
+        const std::string answer = m_bench.pumpForLine("L0 get ", from, 5000);
+        const int answersBefore = GuestBench::MeasurementAnswers(logger);
+        PumpFor(500);
+        Note("an answer 300 ms late: " + std::to_string(bounded->timeouts() - timeoutsBefore) +
+             " transfer outlived the bounded wait; the longest get took " +
+             std::to_string(logger->longestGetMs) + " ms");
+        Check(!answer.empty() && bounded->timeouts() == timeoutsBefore + 1,
+              "the late answer came over the wire after the program's get had given up");
+        Check(GuestBench::MeasurementAnswers(logger) > answersBefore &&
+                  GuestBench::Green(c().QXLogger_Label),
+              "after the late answer the logger is polled again, still green");
+        m_bench.compareExchanges("L0", logger);
+    }
+
     // 6. Unplugged with a transfer in flight: the emulator detaches the meter the moment its
     // next GET_REPORT arrives. The label turns red, nothing crashes, and the next plug works.
     void unplugInFlight() {
@@ -402,11 +433,12 @@ class UsbGuestTest {
                   std::to_string(logger->longestGetMs) + " ms)");
         Check(failed > 0 && green, "the wedged logger's transfers fail; it stays plugged, green");
 
-        // Opening and removing a hidraw node wait in the kernel for the logger's ioctl in
-        // flight; the window must not.
+        // Creating, opening and removing a hidraw node each wait in the kernel for the logger's
+        // ioctl in flight (up to its 5-s time-out each); the window must not.
         QElapsedTimer plugging;
         plugging.start();
-        const std::shared_ptr<TapDevice> generator = plugAndArrive(kInstruments[1]);
+        const std::shared_ptr<TapDevice> generator =
+            plugAndArrive(kInstruments[1], "", 4 * kArrivalMs);
         const qint64 arrivalMs = plugging.elapsed();
         plugging.restart();
         const bool left = generator && unplugAndLeave(kInstruments[1]);
