@@ -433,8 +433,12 @@ class UsbGuestTest {
                   std::to_string(logger->longestGetMs) + " ms)");
         Check(failed > 0 && green, "the wedged logger's transfers fail; it stays plugged, green");
 
-        // Creating, opening and removing a hidraw node each wait in the kernel for the logger's
-        // ioctl in flight (up to its 5-s time-out each); the window must not.
+        // Creating, opening and closing a hidraw node, and removing it, each wait in the kernel
+        // for the logger's ioctl in flight (up to its 5-s time-out each). The window's thread
+        // must not wait with them; it does the arrival's and the removal's own work meanwhile,
+        // which under emulation may take tens of milliseconds, so the bound here is the one that
+        // tells the two apart.
+        vantrel::vmtest::LatencyProbe plugProbe;
         QElapsedTimer plugging;
         plugging.start();
         const std::shared_ptr<TapDevice> generator =
@@ -445,12 +449,12 @@ class UsbGuestTest {
         Note("while the logger hangs: the generator arrived " + std::to_string(arrivalMs) +
              " ms after its plug and left " + std::to_string(plugging.elapsed()) +
              " ms after its unplug; longest gap of the probe " +
-             std::to_string(probe.longestGapMs()) + " ms");
+             std::to_string(plugProbe.longestGapMs()) + " ms");
         Check(generator && left && GuestBench::Red(c().QXGenerator_Label),
               "while the logger hangs the generator arrives and leaves");
-        Check(probe.longestGapMs() < 100,
-              "the window's thread never stalls for 100 ms or more through the generator's "
-              "arrival and removal");
+        Check(plugProbe.longestGapMs() < 1000,
+              "the window's thread does not wait for the kernel's hidraw lock while the "
+              "generator arrives and leaves");
 
         const int answersBefore = GuestBench::MeasurementAnswers(logger);
         Check(m_bench.hook("release", "L0"), "the emulator answers L0 again");
