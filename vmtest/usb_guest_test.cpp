@@ -300,11 +300,14 @@ class UsbGuestTest {
             return;
         }
         const int failedBefore = logger->failedGets;
+        const auto* bounded = dynamic_cast<const vantrel::BoundedHidDevice*>(logger->real().get());
+        const std::uint64_t timeoutsBefore = bounded ? bounded->timeouts() : 0;
         const std::size_t from = m_bench.emulator().lines().size();
         Check(m_bench.hook("stall", "L0"), "the emulator stalls L0's next GET_REPORT");
         Check(!m_bench.pumpForLine("L0 get-stalled", from, 5000).empty(),
               "a GET_REPORT of L0 is stalled");
-        // The failed get comes back at once; what hidapi said is taken right then.
+        // The failed get comes back at once; what hidapi said is taken right then (Real() again:
+        // the hidraw device may be read once its worker is idle).
         int result = 0;
         std::string error;
         PumpUntil(
@@ -312,8 +315,9 @@ class UsbGuestTest {
                 if (logger->failedGets == failedBefore) {
                     return false;
                 }
-                result = real->lastGetResult();
-                error = real->lastError();
+                vantrel::hid::HidapiDevice* now = Real(logger);
+                result = now->lastGetResult();
+                error = now->lastError();
                 return true;
             },
             5000);
@@ -321,7 +325,10 @@ class UsbGuestTest {
         PumpFor(500);
         Note("a stalled GET_REPORT: get returned " + std::to_string(result) + " (\"" + error +
              "\") after " + std::to_string(logger->lastFailedGetMs) + " ms");
-        Check(logger->failedGets == failedBefore + 1, "exactly one transfer failed");
+        // A transfer that outlived the bounded wait under emulation is another matter.
+        const std::uint64_t late = bounded ? bounded->timeouts() - timeoutsBefore : 0;
+        Check(static_cast<std::uint64_t>(logger->failedGets - failedBefore) == late + 1,
+              "exactly one transfer failed by the stall");
         Check(error.find("Broken pipe") != std::string::npos,
               "the failure is EPIPE (\"Broken pipe\")");
         Check(GuestBench::MeasurementAnswers(logger) > answersBefore &&
