@@ -101,11 +101,12 @@ LatencyProbe::~LatencyProbe() {
     delete m_timer;
 }
 
-GuestBench::GuestBench(const std::string& emulator, std::string monitor, WireReports wire)
+GuestBench::GuestBench(const std::string& emulator, std::string monitor, WireReports wire,
+                       std::chrono::milliseconds transferWait)
     : m_expectedMonitor(std::move(monitor)),
       m_wire(wire),
       m_emulator(emulator),
-      m_service(nullptr, kGuestTransferWait),
+      m_service(nullptr, transferWait),
       m_tap(m_service),
       m_window(m_tap) {
     m_window.show();
@@ -270,21 +271,38 @@ bool GuestBench::exchangeCoefficientByte(InstrumentKind kind, std::uint8_t addre
            answer[0] == command::CoefficientRead && answer[2] == address && answer[4] == value;
 }
 
+bool GuestBench::coefficientByte(InstrumentKind kind, const std::shared_ptr<TapDevice>& tap,
+                                 std::uint8_t address, std::uint8_t value) {
+    const auto* bounded = dynamic_cast<const BoundedHidDevice*>(tap->real().get());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::uint64_t before = bounded != nullptr ? bounded->timeouts() : 0;
+        if (exchangeCoefficientByte(kind, address, value)) {
+            return true;
+        }
+        if (bounded == nullptr || bounded->timeouts() == before) {
+            return false;
+        }
+        Note("a coefficient exchange outlived the bounded wait; tried again");
+        bounded->waitIdle();  // the late transfer has ended: the device takes transfers again
+    }
+    return false;
+}
+
 void GuestBench::calibration() {
     if (!logger || !meter) {
         return;
     }
     bool loggerOk = true;
     for (std::uint8_t a = 16; a <= 23; ++a) {
-        loggerOk = exchangeCoefficientByte(InstrumentKind::Logger, a,
-                                           static_cast<std::uint8_t>(0x30 + a)) &&
+        loggerOk = coefficientByte(InstrumentKind::Logger, logger, a,
+                                   static_cast<std::uint8_t>(0x30 + a)) &&
                    loggerOk;
     }
     Check(loggerOk, "logger: coefficient bytes 16..23 written and read back");
     bool meterOk = true;
     for (std::uint8_t a = 16; a <= 19; ++a) {
-        meterOk = exchangeCoefficientByte(InstrumentKind::FreqMeter, a,
-                                          static_cast<std::uint8_t>(0x60 + a)) &&
+        meterOk = coefficientByte(InstrumentKind::FreqMeter, meter, a,
+                                  static_cast<std::uint8_t>(0x60 + a)) &&
                   meterOk;
     }
     Check(meterOk, "meter: coefficient bytes 16..19 written and read back");

@@ -7,9 +7,9 @@
 // (generous, the VM runs without hardware acceleration) and a check fails when it is hit.
 #pragma once
 
-#include <chrono>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <chrono>
 
 #include <algorithm>
 
@@ -49,10 +49,13 @@ int HidrawNodes();
 hid::HidapiDevice* Real(const std::shared_ptr<TapDevice>& tap);
 std::string Hex4(std::uint16_t value);
 
-// The VM runs without hardware acceleration: a control transfer through the emulated USB stack
-// can take far longer than the program's bounded wait, whose purpose (a wedged device) is not
-// what the guest tests test. Each transfer gets this long, so that none of them times out.
+// The VM runs without hardware acceleration: a control transfer can take far longer than the
+// program's bounded wait, whose purpose (a wedged device) the uhid test does not test. There
+// each transfer gets this long, so that none of them times out. The USB test keeps the
+// program's own wait: it wedges an instrument, and allows for the rare transfer that outlives
+// the wait (compareExchanges, coefficientByte).
 inline constexpr std::chrono::milliseconds kGuestTransferWait{2000};
+
 // A 5 ms timer on the user-interface thread that keeps the longest gap between two of its runs
 // (the first counted from the probe's construction, the last up to now): how long the thread
 // was kept from its event loop.
@@ -79,7 +82,10 @@ class GuestBench {
     // (uhid, 9 bytes) or as the USB data stage without it (8 bytes).
     enum class WireReports { WithReportId, DataStage };
 
-    GuestBench(const std::string& emulator, std::string monitor, WireReports wire);
+    // `transferWait`: the bounded wait of the service's instruments; the USB test, which checks
+    // what that wait is for, gives the program's own (kTransferWait).
+    GuestBench(const std::string& emulator, std::string monitor, WireReports wire,
+               std::chrono::milliseconds transferWait = kGuestTransferWait);
 
     const WindowControls& c() const { return m_window.controls(); }
     static bool Green(Label* label);
@@ -130,6 +136,10 @@ class GuestBench {
 
   private:
     bool exchangeCoefficientByte(InstrumentKind kind, std::uint8_t address, std::uint8_t value);
+    // The same, tried again (at most twice) only when a transfer of it outlived the bounded
+    // wait: that is the emulated machine's slowness, not the instrument's answer.
+    bool coefficientByte(InstrumentKind kind, const std::shared_ptr<TapDevice>& tap,
+                         std::uint8_t address, std::uint8_t value);
 
     std::string m_expectedMonitor;
     WireReports m_wire;
