@@ -189,6 +189,7 @@ void GuestBench::compareExchanges(const std::string& name, const std::shared_ptr
     // The bytes of a report as the emulator's line holds them.
     const auto onWire = [this](const std::vector<HidFeatureReport>& reports) {
         std::vector<std::vector<std::uint8_t>> bytes;
+        bytes.reserve(reports.size());
         for (const HidFeatureReport& r : reports) {
             bytes.emplace_back(r.begin() + (m_wire == WireReports::WithReportId ? 0 : 1), r.end());
         }
