@@ -1,9 +1,16 @@
 #include "link/bounded_hid_device.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -14,19 +21,60 @@ namespace vantrel {
 struct BoundedHidDevice::Call {
     Job job;
     std::function<void()> then;  // run on the worker after the call is marked finished
-    bool finished = false;
+    // Set by the worker under the worker's mutex, after the results; read without the mutex by
+    // the caller between its wake-ups.
+    std::atomic<bool> finished{false};
     bool abandoned = false;  // its caller stopped waiting
+    bool wanted = false;     // a caller waits for it: the worker sends a reply token
     bool result = false;
     std::exception_ptr error;
     HidFeatureReport buffer{};
     std::string text;
 };
 
+// Wakes a thread through a pipe: a byte written wakes the reader. Between two threads that take
+// turns, a pipe's wake-up runs the woken thread on the waker's processor (a synchronous wake-up),
+// which costs about half of a condition variable's on a loaded machine; see
+// bench/bounded_device_bench.cpp.
+class WakePipe {
+  public:
+    WakePipe() {
+        if (::pipe2(m_fds, O_CLOEXEC) != 0) {
+            throw std::system_error(errno, std::generic_category(), "pipe2");
+        }
+    }
+    ~WakePipe() {
+        ::close(m_fds[0]);
+        ::close(m_fds[1]);
+    }
+    WakePipe(const WakePipe&) = delete;
+    WakePipe& operator=(const WakePipe&) = delete;
+
+    void wake() {
+        const char token = 1;
+        while (::write(m_fds[1], &token, 1) < 0 && errno == EINTR) {
+        }
+    }
+    // Blocks until a token is there (at most `timeoutMs`, -1: no limit), then takes every token.
+    void wait(int timeoutMs) {
+        pollfd p{m_fds[0], POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) > 0) {
+            char tokens[64];
+            [[maybe_unused]] const ssize_t taken = ::read(m_fds[0], tokens, sizeof tokens);
+        }
+    }
+
+  private:
+    int m_fds[2] = {-1, -1};
+};
+
 // What the caller and the worker share; every field under `mutex`.
 struct BoundedHidDevice::Worker {
     std::mutex mutex;
-    std::condition_variable wake;      // a call was queued, or stop was set
-    std::condition_variable finished;  // a call finished
+    WakePipe wake;                     // a call was queued, or stop was set
+    WakePipe replied;                  // a call someone waits for finished
+    std::condition_variable finished;  // a call finished (for waitIdle)
+    std::size_t parked = 0;            // threads in waitIdle
     std::deque<std::shared_ptr<Call>> queue;
     std::size_t busy = 0;   // calls queued or running
     std::size_t stuck = 0;  // abandoned calls not finished yet
@@ -41,7 +89,11 @@ struct BoundedHidDevice::Worker {
     void loop() {
         std::unique_lock lock(mutex);
         for (;;) {
-            wake.wait(lock, [this] { return stop || !queue.empty(); });
+            while (!stop && queue.empty()) {
+                lock.unlock();
+                wake.wait(-1);
+                lock.lock();
+            }
             if (queue.empty()) {
                 break;
             }
@@ -54,17 +106,23 @@ struct BoundedHidDevice::Worker {
                 call->error = std::current_exception();
             }
             lock.lock();
-            call->finished = true;
+            call->finished.store(true, std::memory_order_release);
             --busy;
             if (call->abandoned) {
                 --stuck;
             }
-            finished.notify_all();
-            if (call->then) {
-                lock.unlock();
-                call->then();
-                lock.lock();
+            if (parked > 0) {
+                finished.notify_all();
             }
+            const bool reply = call->wanted && !call->abandoned;
+            lock.unlock();
+            if (reply) {
+                replied.wake();
+            }
+            if (call->then) {
+                call->then();
+            }
+            lock.lock();
         }
         std::shared_ptr<HidDevice> last = std::move(device);
         lock.unlock();
@@ -144,7 +202,7 @@ BoundedHidDevice::~BoundedHidDevice() {
         std::lock_guard lock(m_worker->mutex);
         m_worker->stop = true;
     }
-    m_worker->wake.notify_one();
+    m_worker->wake.wake();
     std::shared_ptr<Worker> worker = m_worker;
     retiredWorkers().add(std::move(m_thread), [worker] {
         std::lock_guard lock(worker->mutex);
@@ -154,22 +212,38 @@ BoundedHidDevice::~BoundedHidDevice() {
 
 std::shared_ptr<BoundedHidDevice::Call> BoundedHidDevice::run(Job job) {
     Worker& w = *m_worker;
-    std::unique_lock lock(w.mutex);
-    if (w.stuck > 0) {
-        m_answering = false;
-        return nullptr;
-    }
     auto call = std::make_shared<Call>();
     call->job = std::move(job);
-    w.queue.push_back(call);
-    ++w.busy;
-    w.wake.notify_one();
-    if (!w.finished.wait_for(lock, m_wait, [&call] { return call->finished; })) {
-        call->abandoned = true;
-        ++w.stuck;
-        ++m_timeouts;
-        m_answering = false;
-        return nullptr;
+    call->wanted = true;
+    {
+        std::lock_guard lock(w.mutex);
+        if (w.stuck > 0) {
+            m_answering = false;
+            return nullptr;
+        }
+        w.queue.push_back(call);
+        ++w.busy;
+    }
+    w.wake.wake();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + m_wait;
+    while (!call->finished.load(std::memory_order_acquire)) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        // A token may be left over from a call that finished after its caller gave up.
+        w.replied.wait(static_cast<int>(left.count()));
+    }
+    if (!call->finished.load(std::memory_order_acquire)) {
+        std::lock_guard lock(w.mutex);
+        if (!call->finished.load(std::memory_order_relaxed)) {
+            call->abandoned = true;
+            ++w.stuck;
+            ++m_timeouts;
+            m_answering = false;
+            return nullptr;
+        }
     }
     m_answering = true;
     return call;
@@ -234,7 +308,7 @@ void BoundedHidDevice::closeChannel() {
         w.queue.push_back(std::move(call));
         ++w.busy;
     }
-    w.wake.notify_one();
+    w.wake.wake();
 }
 
 bool BoundedHidDevice::sendFeatureReport(const HidFeatureReport& report) {
@@ -301,13 +375,15 @@ void BoundedHidDevice::openAhead(std::function<bool(HidDevice&)> open,
         w.queue.push_back(std::move(call));
         ++w.busy;
     }
-    w.wake.notify_one();
+    w.wake.wake();
 }
 
 void BoundedHidDevice::waitIdle() const {
     Worker& w = *m_worker;
     std::unique_lock lock(w.mutex);
+    ++w.parked;
     w.finished.wait(lock, [&w] { return w.busy == 0; });
+    --w.parked;
 }
 
 void JoinDeviceWorkers() {
