@@ -113,8 +113,9 @@ HidFeatureReport report(std::uint8_t b1) {
 
 // A wait long enough for a worker to run an unblocked call on a loaded machine.
 constexpr auto kWait = 2000ms;
-// A wait for the timing-out cases.
-constexpr auto kShortWait = 20ms;
+// A wait for the timing-out cases, still long enough for an unblocked call on a loaded machine
+// (the same device goes on to answer within it once its gate opens).
+constexpr auto kShortWait = 100ms;
 
 struct ResultCase {
     GatedDevice::Result result;

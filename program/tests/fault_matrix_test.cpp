@@ -69,7 +69,7 @@ enum class Fault { None, Fail, Throw, Vanish, Hang };
 
 // The bounded wait of the hang cases: long enough that a transfer which does not hang always
 // finishes within it on a loaded machine.
-constexpr std::chrono::milliseconds kMatrixWait{100};
+constexpr std::chrono::milliseconds kMatrixWait{250};
 
 const char* nameOf(Fault f) {
     switch (f) {

@@ -1,5 +1,5 @@
 // The whole program on the simulated bench with every device behind its bounded-wait worker, both
-// instruments recording, and the logger wedged for 2 s (forty times the bounded wait) in the
+// instruments recording, and the logger wedged for 3 s (fifteen times its bounded wait) in the
 // middle of the run. The program's clocks are fake and move one polling period a tick; the ticks
 // come in real time, so that the hang is a real one on the logger's worker.
 //
@@ -28,7 +28,11 @@ using testing::splitLines;
 using testing::TempDir;
 
 constexpr int kPeriodMs = 10;
-constexpr auto kHang = 2000ms;
+// The bounded wait of this run: long enough that a transfer which does not hang always finishes
+// within it on a loaded machine (sanitizer builds run side by side), so that only the hang fails.
+constexpr auto kWait = 200ms;
+// Fifteen times the bounded wait.
+constexpr auto kHang = 3000ms;
 constexpr int kHangTick = 40;
 
 int totalPoints(FakeChart& chart) {
@@ -71,7 +75,7 @@ class WedgeRun : public ::testing::Test {
     FakeWindow window;
     sim::ManualClock simClock;
     sim::SimBench bench{simClock, 17};
-    BoundedDeviceController devices{bench};
+    BoundedDeviceController devices{bench, kWait};
     Program program{window.controls(), window.services(), devices};
 };
 
@@ -96,7 +100,7 @@ TEST_F(WedgeRun, TheMeterGoesOnAndTheLoggerResumesWithNoLineLostOrTorn) {
     bool hangSeen = false;
     bool hangOver = false;
     int tick = 0;
-    // Bounded by ticks, not by time: the hang ends on its own after 2 s of real time.
+    // Bounded by ticks, not by time: the hang ends on its own after 3 s of real time.
     for (tick = 1; tick <= 2000 && loggerLinesAfterHang < 30; ++tick) {
         if (tick == kHangTick) {
             logger.hangAtTransfer(1, kHang);
@@ -144,7 +148,7 @@ TEST_F(WedgeRun, TheMeterGoesOnAndTheLoggerResumesWithNoLineLostOrTorn) {
 
     ASSERT_TRUE(hangOver) << "the hang ended and the logger answered again";
     EXPECT_GE(loggerLinesAfterHang, 30) << "the logger's lines resume";
-    // The loop ticks every 10 ms or so: a 2 s hang spans well over a hundred ticks.
+    // The loop ticks every 10 ms or so: a 3 s hang spans well over a hundred ticks.
     EXPECT_GT(ticksWhileStuck, 50);
     EXPECT_EQ(meterAnswersWhileStuck, ticksWhileStuck) << "the meter is polled at its period";
     EXPECT_EQ(sentWhileStuck, 0) << "nothing is sent to the logger while its transfer is stuck";
@@ -175,7 +179,7 @@ TEST(WedgeClose, ClosingWhileATransferHangsForGoodWaitsForNothing) {
     std::string meterFile;
     {
         FakeWindow window;
-        BoundedDeviceController devices{bench};
+        BoundedDeviceController devices{bench, kWait};
         Program program{window.controls(), window.services(), devices};
         program.FormCreate();
         window.QXFrequencyMeter_StartStop.click();
