@@ -78,6 +78,18 @@ CanberraBeeper::CanberraBeeper(std::function<void()> bell) : m_bell(std::move(be
     if (!m_bell) {
         m_bell = [] { QApplication::beep(); };
     }
+}
+
+bool CanberraBeeper::soundService() {
+    open();
+    return m_context != nullptr;
+}
+
+void CanberraBeeper::open() {
+    if (m_opened) {
+        return;
+    }
+    m_opened = true;
     if (ca_context_create(&m_context) != CA_SUCCESS) {
         m_context = nullptr;
         return;
@@ -102,6 +114,7 @@ void CanberraBeeper::giveUp() {
 }
 
 void CanberraBeeper::beep() {
+    open();
     if (m_context != nullptr) {
         // Id 0 for every sound: alarms may overlap, nothing ever cancels them.
         const auto play = [this] {

@@ -20,7 +20,8 @@ class QtClock : public Clock {
 };
 
 // Plays the desktop's "dialog-error" event sound through libcanberra, which returns at once and
-// plays in the background. The sound service is opened once, here. Where it cannot be opened,
+// plays in the background. The sound service is opened once, at the first beep (or the first
+// question whether there is one), not while the window starts. Where it cannot be opened,
 // or its first sound cannot be played (no sound card, no sound server, no sound theme), every
 // beep from then on is the bell (QApplication::beep(): the X bell) and canberra is not asked
 // again, so a machine without sound prints nothing per beep: what the sound library prints while
@@ -34,12 +35,14 @@ class CanberraBeeper : public Beeper {
     CanberraBeeper& operator=(const CanberraBeeper&) = delete;
     void beep() override;
 
-    // False once the bell has taken over.
-    bool soundService() const { return m_context != nullptr; }
+    // False once the bell has taken over (opens the sound service if not yet tried).
+    bool soundService();
 
   private:
+    void open();
     void giveUp();
 
+    bool m_opened = false;  // the sound service has been tried
     ca_context* m_context = nullptr;
     bool m_played = false;  // a sound of canberra's has been played
     std::function<void()> m_bell;

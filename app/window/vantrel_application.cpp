@@ -1,8 +1,10 @@
 #include "app/window/vantrel_application.h"
 
+#include <fontconfig/fontconfig.h>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -12,6 +14,7 @@
 #include <QSvgRenderer>
 #include <QTranslator>
 #include <QWidget>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -49,10 +52,27 @@ void nameApplication() {
 
 }  // namespace
 
+FontConfigWarmUp::FontConfigWarmUp() : m_thread([] { FcInit(); }) {}
+
+FontConfigWarmUp::~FontConfigWarmUp() {
+    finish();
+}
+
+void FontConfigWarmUp::finish() {
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+}
+
 VantrelApplication::VantrelApplication(int& argc, char** argv)
-    : QApplication(argc, argv),
+    : FontWarmedApplication(argc, argv),
       m_messageBox(std::make_unique<vantrel::qt::MessageBoxErrorDisplay>()),
       m_display(m_messageBox.get()) {
+    FontConfigWarmUp::finish();  // the font configuration is loaded: Qt's font database next
+    // The font database is read on a thread of its own while the rest of the application and
+    // the window are set up; Qt's font database locks itself, so the window's first text waits
+    // only for what is not read yet.
+    m_fontDatabase = std::jthread([] { QFontDatabase::families(); });
     // The name is the window class the desktop entry's StartupWMClass names; the desktop file
     // name ties the windows to the entry (and is the application id on Wayland).
     nameApplication();
@@ -80,6 +100,7 @@ VantrelApplication::VantrelApplication(int& argc, char** argv)
     }
 }
 
+// The font database thread is joined with the members, before the QApplication part goes.
 VantrelApplication::~VantrelApplication() = default;
 
 namespace {

@@ -13,10 +13,33 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "controls/services.h"
 
 class QWidget;
+
+// Loads the font configuration (its files and caches) on a thread of its own while the
+// application connects to the display, so that the window's first text does not wait for it;
+// finish() (or the destructor) waits for the thread. Fontconfig's set-up is thread-safe.
+class FontConfigWarmUp {
+  public:
+    FontConfigWarmUp();
+    ~FontConfigWarmUp();
+    FontConfigWarmUp(const FontConfigWarmUp&) = delete;
+    FontConfigWarmUp& operator=(const FontConfigWarmUp&) = delete;
+    void finish();
+
+  private:
+    std::thread m_thread;
+};
+
+// A QApplication whose construction loads the font configuration beside it: the warm-up is built
+// before the QApplication part.
+class FontWarmedApplication : protected FontConfigWarmUp, public QApplication {
+  public:
+    FontWarmedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+};
 
 // A QApplication whose event delivery catches any exception that escapes an event handler and
 // shows its message with the error display (a message box unless replaced); the event loop then
@@ -25,8 +48,9 @@ class QWidget;
 // must not be unwound by an exception) and hand it to showException(); notify() catches whatever
 // else escapes an event. It also sets the widget style the fixed layout of the window is drawn for,
 // the program's identity on the desktop (name, display name, desktop file name, icon) and loads
-// Qt's own translations for the user's locale.
-class VantrelApplication : public QApplication {
+// Qt's own translations for the user's locale. The font configuration is loaded meanwhile
+// (FontWarmedApplication) and is ready when the constructor returns.
+class VantrelApplication : public FontWarmedApplication {
     Q_OBJECT
 
   public:
@@ -52,6 +76,7 @@ class VantrelApplication : public QApplication {
     QString qtTranslation() const { return m_qtTranslation; }
 
   private:
+    std::jthread m_fontDatabase;  // reads the font database while the window is built
     QString m_qtTranslation;
     std::unique_ptr<vantrel::ErrorDisplay> m_messageBox;
     vantrel::ErrorDisplay* m_display;
