@@ -15,6 +15,7 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -224,6 +225,14 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
 }
 
 std::optional<int> answerHelpOrVersion(int argc, char** argv) {
+    // Without a single option there is nothing to answer: the usual start builds no throwaway
+    // application before the real one.
+    const bool anyOption =
+        std::any_of(argv + std::min(argc, 1), argv + argc,
+                    [](const char* argument) { return argument && argument[0] == '-'; });
+    if (!anyOption) {
+        return std::nullopt;
+    }
     // QCoreApplication may take arguments it handles out of the array: it gets a copy.
     std::vector<char*> arguments(argv, argv + argc);
     arguments.push_back(nullptr);

@@ -1,6 +1,7 @@
-// vantrel-startup's window child: what the vantrel program does at start (the application, the
-// command line, the HID service on hidapi and udev, the main window, its show), linked as
-// vantrel is. Prints its start-up line (first_paint.h) when the window first paints, and quits.
+// vantrel-startup's window child: what the vantrel program does at start (the --help/--version
+// check, the application, the command line, the HID service on hidapi and udev, the main window,
+// its show), linked as vantrel is. Prints its start-up line (first_paint.h) when the window first
+// paints, and quits.
 #include "app/hid/hidapi_controller.h"
 #include "app/window/ostrel.h"
 #include "app/window/vantrel_application.h"
@@ -10,6 +11,9 @@ int main(int argc, char** argv) {
     using namespace vantrel::startup;
     Phases phases;
     phases.main = monotonicNs();
+    if (const std::optional<int> answered = answerHelpOrVersion(argc, argv)) {
+        return *answered;
+    }
     VantrelApplication app(argc, argv);
     const VantrelOptions options = commandLineOptions();
     phases.app = monotonicNs();
