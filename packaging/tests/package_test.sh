@@ -124,9 +124,6 @@ in_root() {
         missing=$(chroot "$root" ldd "/usr/bin/$program" | grep 'not found' || true)
         [ -z "$missing" ] || fail "$program misses libraries: $missing"
     done
-    # The sound library, loaded at the first beep and so not among ldd's.
-    chroot "$root" ldconfig -p | grep 'libcanberra\.so\.0 ' > /dev/null ||
-        fail "libcanberra.so.0 is not installed"
     # --help from the installed path, in a bare environment: no display, no Qt settings.
     local help
     for program in vantrel vantrel-demo; do
