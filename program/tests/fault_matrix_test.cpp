@@ -392,13 +392,18 @@ void steadyBench(Rig& r) {
 void justPlugged(Rig& r) {
     r.bench.plugAll();
 }
+// The close of an unplugged instrument runs on its old worker after the removal; the simulated
+// instrument is the same object when it is plugged in again, so that close must be over before
+// the plug, or it would close the channel the next attachment opens.
 void steadyWithoutLogger(Rig& r) {
     steadyBench(r);
     r.bench.unplug(kLogger);
+    JoinDeviceWorkers();
 }
 void steadyWithoutMeter(Rig& r) {
     steadyBench(r);
     r.bench.unplug(kMeter);
+    JoinDeviceWorkers();
 }
 // Steady, with the logger's input 1 below the 1.5 V a calibration needs.
 void steadyWithLowLoggerInput1(Rig& r) {
