@@ -6,7 +6,7 @@ namespace vantrel::vmtest {
 
 namespace {
 
-// bmRequestType values (direction, type, recipient) and requests of the USB and HID specs.
+// bmRequestType values (direction, type, recipient) and the standard USB and HID requests.
 constexpr std::uint8_t kStandardIn = 0x80;
 constexpr std::uint8_t kStandardOut = 0x00;
 constexpr std::uint8_t kStandardInterfaceIn = 0x81;

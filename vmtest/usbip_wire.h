@@ -2,8 +2,8 @@
 // and OP_REP_IMPORT) and the URB messages vhci-hcd sends (CMD_SUBMIT, CMD_UNLINK) and expects
 // back (RET_SUBMIT, RET_UNLINK).
 //
-// Every field is big-endian except the 8-byte USB setup packet, which is the raw little-endian
-// packet of the USB specification. URB messages start with a 48-byte header; an OUT submit is
+// Every field is big-endian except the 8-byte USB setup packet, which travels as the device sees
+// it on the bus, little-endian. URB messages start with a 48-byte header; an OUT submit is
 // followed by its transfer_buffer_length data bytes, an IN RET_SUBMIT by its actual_length bytes.
 //
 // OP_REP_IMPORT is 0x140 bytes: the 8-byte OP header and the 312-byte device record, in which

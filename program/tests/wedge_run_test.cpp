@@ -18,6 +18,7 @@
 #include "program/program.h"
 #include "recording/record_text.h"
 #include "sim/sim_bench.h"
+#include "testsupport/fake_time.h"
 #include "testsupport/temp_dir.h"
 
 namespace vantrel {
@@ -56,14 +57,7 @@ class WedgeRun : public ::testing::Test {
 
     void advance(int ms) {
         simClock.advance(ms);
-        LocalTime& t = window.clock.time;
-        int total = ((t.hour * 60 + t.minute) * 60 + t.second) * 1000 + t.millisecond + ms;
-        t.millisecond = total % 1000;
-        total /= 1000;
-        t.second = total % 60;
-        total /= 60;
-        t.minute = total % 60;
-        t.hour = total / 60;
+        testing::AdvanceTimeOfDay(window.clock.time, ms);
     }
     std::string stamp() const {
         std::string s;
