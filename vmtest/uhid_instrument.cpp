@@ -10,23 +10,11 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "vmtest/report_descriptor.h"
+
 namespace vantrel::vmtest {
 
 namespace {
-
-// Vendor page 0xFF00, one application collection with one 8-byte feature report, no report ID.
-constexpr std::uint8_t kReportDescriptor[] = {
-    0x06, 0x00, 0xFF,  // Usage Page (Vendor 0xFF00)
-    0x09, 0x01,        // Usage (1)
-    0xA1, 0x01,        // Collection (Application)
-    0x15, 0x00,        //   Logical Minimum (0)
-    0x26, 0xFF, 0x00,  //   Logical Maximum (255)
-    0x75, 0x08,        //   Report Size (8)
-    0x95, 0x08,        //   Report Count (8)
-    0x09, 0x01,        //   Usage (1)
-    0xB1, 0x02,        //   Feature (Data, Variable, Absolute)
-    0xC0,              // End Collection
-};
 
 bool WriteEvent(int fd, const uhid_event& event) {
     return write(fd, &event, sizeof event) == static_cast<ssize_t>(sizeof event);
@@ -51,8 +39,9 @@ UhidInstrument::UhidInstrument(HidDevice& model, const std::string& hidName, boo
     CopyName(reinterpret_cast<char*>(create.u.create2.name), sizeof create.u.create2.name, hidName);
     CopyName(reinterpret_cast<char*>(create.u.create2.phys), sizeof create.u.create2.phys,
              "vantrel-uhid-emulator");
-    create.u.create2.rd_size = sizeof kReportDescriptor;
-    std::memcpy(create.u.create2.rd_data, kReportDescriptor, sizeof kReportDescriptor);
+    create.u.create2.rd_size = sizeof kInstrumentReportDescriptor;
+    std::memcpy(create.u.create2.rd_data, kInstrumentReportDescriptor,
+                sizeof kInstrumentReportDescriptor);
     create.u.create2.bus = 0x03;  // BUS_USB
     create.u.create2.vendor = model.vendorId();
     create.u.create2.product = model.productId();

@@ -1,6 +1,9 @@
 #include "vmtest/usb_instrument.h"
 
 #include <algorithm>
+#include <iterator>
+
+#include "vmtest/report_descriptor.h"
 
 namespace vantrel::vmtest {
 
@@ -35,18 +38,8 @@ constexpr std::uint8_t kDescReport = 0x22;
 constexpr std::uint8_t kFeatureReportType = 0x03;
 constexpr std::size_t kFrameSize = 8;
 
-const std::vector<std::uint8_t> kReportDescriptor = {
-    0x06, 0x00, 0xFF,  // Usage Page (Vendor 0xFF00)
-    0x09, 0x01,        // Usage (1)
-    0xA1, 0x01,        // Collection (Application)
-    0x15, 0x00,        //   Logical Minimum (0)
-    0x26, 0xFF, 0x00,  //   Logical Maximum (255)
-    0x75, 0x08,        //   Report Size (8)
-    0x95, 0x08,        //   Report Count (8)
-    0x09, 0x01,        //   Usage (1)
-    0xB1, 0x02,        //   Feature (Data, Variable, Absolute)
-    0xC0,              // End Collection
-};
+const std::vector<std::uint8_t> kReportDescriptor(std::begin(kInstrumentReportDescriptor),
+                                                  std::end(kInstrumentReportDescriptor));
 
 std::uint8_t Lo(std::uint16_t v) {
     return static_cast<std::uint8_t>(v);
