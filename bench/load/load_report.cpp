@@ -23,6 +23,7 @@ constexpr double kRateTarget = 0.99;                    // of the set rate, at l
 constexpr double kCpuTarget = 1.0;                      // times the baseline's, at most
 constexpr double kMemoryTarget = 1.3;
 constexpr std::int64_t kSoakGrowthLimitKb = 1024;
+constexpr double kHandoffTarget = 0.05;  // added to the cpu ratio by the workers, at most
 
 using Words = std::map<std::string, std::string>;
 
@@ -68,6 +69,9 @@ double number(const Words& w, const std::string& key) {
 std::vector<std::string> childArgs(const char* mode, const RunSettings& s, bool keepFiles) {
     std::vector<std::string> args{mode, "--seconds", std::to_string(s.seconds), "--warmup",
                                   std::to_string(s.warmup)};
+    if (s.direct) {
+        args.emplace_back("--direct");
+    }
     if (keepFiles) {
         args.emplace_back("--keep");
     }
@@ -279,6 +283,55 @@ int loadRun(const std::string& self, const RunSettings& settings, int rounds, bo
         verdict(memoryMet));
     std::printf("ratios: rate %.3f cpu %.2f memory %.2f\n", rateRatio, cpuRatio, memoryRatio);
     return rateMet && cpuMet && memoryMet ? 0 : 1;
+}
+
+int handoffRun(const std::string& self, const RunSettings& settings, int rounds) {
+    printSetting("hand-off run", settings);
+    std::printf(
+        "%d rounds of the baseline, the window and the window calling its instruments "
+        "directly, the three at the same time; judged on the median of the rounds\n",
+        rounds);
+    std::fflush(stdout);
+    RunSettings direct = settings;
+    direct.direct = true;
+    std::vector<double> withWorkers, without, added;
+    for (int round = 1; round <= rounds; ++round) {
+        const std::optional<Child> baseChild =
+            startChild(self, childArgs("--baseline", settings, false));
+        const std::optional<Child> winChild =
+            startChild(self, childArgs("--window", settings, false));
+        const std::optional<Child> directChild =
+            startChild(self, childArgs("--window", direct, false));
+        const std::optional<Words> base = baseChild ? figuresOf(*baseChild) : std::nullopt;
+        const std::optional<Words> win = winChild ? figuresOf(*winChild) : std::nullopt;
+        const std::optional<Words> dir = directChild ? figuresOf(*directChild) : std::nullopt;
+        if (!base || !win || !dir) {
+            return 2;
+        }
+        const Shown b = shown(*base, "ticks");
+        const Shown w = shown(*win, "logger_ticks");
+        const Shown d = shown(*dir, "logger_ticks");
+        if (b.cpuPerTickMs <= 0) {
+            return 2;
+        }
+        withWorkers.push_back(w.cpuPerTickMs / b.cpuPerTickMs);
+        without.push_back(d.cpuPerTickMs / b.cpuPerTickMs);
+        added.push_back(withWorkers.back() - without.back());
+        std::printf(
+            "round %d: cpu per tick baseline %.4f ms, window %.4f ms with the workers "
+            "(%.1f ticks/s), %.4f ms without (%.1f ticks/s); ratios %.2f and %.2f, "
+            "added %+.2f\n",
+            round, b.cpuPerTickMs, w.cpuPerTickMs, w.rate, d.cpuPerTickMs, d.rate,
+            withWorkers.back(), without.back(), added.back());
+        std::fflush(stdout);
+    }
+    const double addedRatio = median(added);
+    const bool met = addedRatio <= kHandoffTarget;
+    std::printf(
+        "hand-off: cpu ratio %.2f with the workers, %.2f without, added %+.2f "
+        "(at most %+.2f) %s\n",
+        median(withWorkers), median(without), addedRatio, kHandoffTarget, verdict(met));
+    return met ? 0 : 1;
 }
 
 int soakRun(const std::string& self, const RunSettings& settings, bool keepFiles) {

@@ -7,6 +7,11 @@
 //       of its own; R rounds of both (default 8), judged on the median ratios. Prints both runs'
 //       figures; the last line gives the ratios. Exit 0 when every target is met, 1 when one is
 //       missed, 2 when a run failed.
+//   vantrel-load --handoff [--seconds N] [--warmup N] [--rounds R]
+//       What the device workers cost: each round runs the baseline, the window and the window
+//       calling its instruments directly, the three at the same time; the last line gives both
+//       windows' CPU ratios against the baseline and their difference (median of the rounds),
+//       which must be at most 0.05. Same exit codes.
 //   vantrel-load --soak [--seconds N] [--warmup N] [--keep]
 //       The window alone for N seconds (default 600, the first 30 warm-up): resident memory
 //       must not grow by more than 1 MB after the warm-up, and each record file must hold one
@@ -16,10 +21,11 @@
 //       logger wedged for 6 s; the last line reads "longest gap: N ms", the longest pause of a
 //       5 ms timer on the user-interface thread during the wedge. Exit 0 up to 100 ms, 1 above.
 //       FILE (PNG) receives a picture of the window halfway through the wedge.
-//   vantrel-load --baseline | --window [--held] [--seconds N] [--warmup N] [--keep]
+//   vantrel-load --baseline | --window [--held] [--direct] [--seconds N] [--warmup N] [--keep]
 //       One run in this process, printing its figures line (what the two above run as their
 //       children). --held holds both charts of the window from the start, as their "Пауза"
-//       entries do, to compare a held window's cost with a running one's.
+//       entries do, to compare a held window's cost with a running one's. --direct gives the
+//       window the simulated instruments without their workers (the hand-off run's third run).
 //
 // --keep leaves the record files in their temporary directory and names it. The Qt platform
 // is the offscreen one unless QT_QPA_PLATFORM says otherwise.
@@ -44,7 +50,7 @@ namespace {
 
 using vantrel::load::RunSettings;
 
-enum class Mode { Load, Soak, Wedge, Baseline, Window, Help };
+enum class Mode { Load, Handoff, Soak, Wedge, Baseline, Window, Help };
 
 struct Options {
     Mode mode = Mode::Load;
@@ -56,16 +62,19 @@ struct Options {
 };
 
 constexpr const char* kUsage =
-    "usage: vantrel-load [--soak | --wedge | --baseline | --window [--held]] [--seconds N] "
-    "[--warmup N] [--rounds R] [--keep]\n"
+    "usage: vantrel-load [--handoff | --soak | --wedge | --baseline | --window [--held] "
+    "[--direct]] [--seconds N] [--warmup N] [--rounds R] [--keep]\n"
     "  (none)      the load run: a bare baseline, then the window polling and recording both\n"
     "              instruments every 10 ms; the last line gives the ratios\n"
+    "  --handoff   the baseline, the window and the window without its device workers at\n"
+    "              once; the last line gives what the workers add to the cpu ratio\n"
     "  --soak      the window alone for a long run: memory and record lines\n"
     "  --wedge [--picture FILE]   the latency probe: the logger wedged for 6 s while both\n"
     "              are polled; the last line reads \"longest gap: N ms\", exit 1 above 100 ms;\n"
     "              FILE receives a picture of the window during the wedge\n"
     "  --baseline, --window   one run in this process (what the load run runs as children);\n"
-    "              --held holds both charts of the window from the start\n"
+    "              --held holds both charts of the window from the start, --direct has\n"
+    "              the window call its instruments without their workers\n"
     "  --seconds N, --warmup N, --rounds R, --keep (record files), --help\n";
 
 void usage() {
@@ -87,6 +96,10 @@ bool parse(int argc, char** argv, Options& o) {
         const std::string a = argv[i];
         if (a == "--soak") {
             o.mode = Mode::Soak;
+        } else if (a == "--handoff") {
+            o.mode = Mode::Handoff;
+        } else if (a == "--direct") {
+            o.settings.direct = true;
         } else if (a == "--wedge") {
             o.mode = Mode::Wedge;
         } else if (a == "--help" || a == "-h") {
@@ -127,8 +140,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.settings.warmup = 30;
         }
     }
-    if (o.settings.held && o.mode != Mode::Window) {
-        std::fprintf(stderr, "vantrel-load: --held goes with --window\n");
+    if ((o.settings.held || o.settings.direct) && o.mode != Mode::Window) {
+        std::fprintf(stderr, "vantrel-load: --held and --direct go with --window\n");
         return false;
     }
     if (o.mode != Mode::Help && o.settings.seconds <= o.settings.warmup) {
@@ -158,16 +171,22 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     switch (options.mode) {
         case Mode::Load:
+        case Mode::Handoff:
         case Mode::Soak: {
             const std::string self = vantrel::bench::selfPath();
             if (self.empty()) {
                 std::fprintf(stderr, "vantrel-load: cannot find its own executable\n");
                 return 2;
             }
-            return options.mode == Mode::Load
-                       ? vantrel::load::loadRun(self, options.settings, options.rounds,
-                                                options.keep)
-                       : vantrel::load::soakRun(self, options.settings, options.keep);
+            switch (options.mode) {
+                case Mode::Load:
+                    return vantrel::load::loadRun(self, options.settings, options.rounds,
+                                                  options.keep);
+                case Mode::Handoff:
+                    return vantrel::load::handoffRun(self, options.settings, options.rounds);
+                default:
+                    return vantrel::load::soakRun(self, options.settings, options.keep);
+            }
         }
         case Mode::Baseline: {
             QApplication app(qtArgc, qtArgv);

@@ -15,6 +15,7 @@ struct RunSettings {
     int seconds = 20;   // the whole run, warm-up included
     int warmup = 1;     // seconds before the measured part starts
     bool held = false;  // the window's two charts held from the start (their "Пауза" entries)
+    bool direct = false;  // the window calls the instruments directly, without their workers
 };
 
 struct RunFigures {

@@ -1,7 +1,6 @@
 #include "bench/load/window_run.h"
 
 #include <unistd.h>
-#include <cstdlib>
 
 #include <QAction>
 #include <QPushButton>
@@ -72,8 +71,11 @@ int runWindow(const RunSettings& settings, bool keepFiles) {
     sim::SimBench bench(clock, 1);
     setUpBench(bench);
     CountingController counting(bench);
-    // The program sees the instruments behind their workers, as it sees the real bus.
-    BoundedDeviceController hid(counting);
+    // The program sees the instruments behind their workers, as it sees the real bus; directly
+    // only to measure what the hand-off to the workers costs.
+    BoundedDeviceController bounded(counting);
+    HidDeviceController& hid = settings.direct ? static_cast<HidDeviceController&>(counting)
+                                               : static_cast<HidDeviceController&>(bounded);
 
     std::string loggerFile, meterFile;
     RunFigures figures;
