@@ -1,78 +1,63 @@
 #include "link/bounded_hid_device.h"
 
-#include <fcntl.h>
-#include <poll.h>
+#include <linux/futex.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 namespace vantrel {
+
+namespace {
+
+// Sleeping and waking on a 32-bit word (a Linux futex), the cheapest way for one thread to wait
+// for another: a wake-up is one system call and a wait one (a pipe took a write, a poll and a
+// read). A wait returns when the word no longer holds `expected`, when woken, or when `timeout`
+// (relative, on the monotonic clock) has run out; which of them is for the caller to look at.
+using FutexWord = std::atomic<std::uint32_t>;
+static_assert(sizeof(FutexWord) == sizeof(std::uint32_t) && FutexWord::is_always_lock_free);
+
+void futexWait(FutexWord& word, std::uint32_t expected, const timespec* timeout) {
+    ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected,
+              timeout, nullptr, 0);
+}
+
+void futexWake(FutexWord& word) {
+    ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr,
+              nullptr, 0);
+}
+
+}  // namespace
 
 // One call handed to the worker. Its buffers live here, not on the caller's stack, because a call
 // that timed out still runs (and writes) after its caller has gone on.
 struct BoundedHidDevice::Call {
     Job job;
     std::function<void()> then;  // run on the worker after the call is marked finished
-    // Set by the worker under the worker's mutex, after the results; read without the mutex by
-    // the caller between its wake-ups.
-    std::atomic<bool> finished{false};
+    // 1 once the call ended: set by the worker under the worker's mutex, after the results;
+    // read without the mutex by the caller between its wake-ups (it sleeps on this word).
+    FutexWord finished{0};
     bool abandoned = false;  // its caller stopped waiting
-    bool wanted = false;     // a caller waits for it: the worker sends a reply token
+    bool wanted = false;     // a caller waits for it: the worker wakes it
     bool result = false;
     std::exception_ptr error;
     HidFeatureReport buffer{};
     std::string text;
 };
 
-// Wakes a thread through a pipe: a byte written wakes the reader. Between two threads that take
-// turns, a pipe's wake-up runs the woken thread on the waker's processor (a synchronous wake-up),
-// which costs about half of a condition variable's on a loaded machine; see
-// bench/bounded_device_bench.cpp.
-class WakePipe {
-  public:
-    WakePipe() {
-        if (::pipe2(m_fds, O_CLOEXEC) != 0) {
-            throw std::system_error(errno, std::generic_category(), "pipe2");
-        }
-    }
-    ~WakePipe() {
-        ::close(m_fds[0]);
-        ::close(m_fds[1]);
-    }
-    WakePipe(const WakePipe&) = delete;
-    WakePipe& operator=(const WakePipe&) = delete;
-
-    void wake() {
-        const char token = 1;
-        while (::write(m_fds[1], &token, 1) < 0 && errno == EINTR) {
-        }
-    }
-    // Blocks until a token is there (at most `timeoutMs`, -1: no limit), then takes every token.
-    void wait(int timeoutMs) {
-        pollfd p{m_fds[0], POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs) > 0) {
-            char tokens[64];
-            [[maybe_unused]] const ssize_t taken = ::read(m_fds[0], tokens, sizeof tokens);
-        }
-    }
-
-  private:
-    int m_fds[2] = {-1, -1};
-};
-
 // What the caller and the worker share; every field under `mutex`.
 struct BoundedHidDevice::Worker {
     std::mutex mutex;
-    WakePipe wake;                     // a call was queued, or stop was set
-    WakePipe replied;                  // a call someone waits for finished
+    FutexWord queued{0};               // changes when a call is queued or stop is set
     std::condition_variable finished;  // a call finished (for waitIdle)
     std::size_t parked = 0;            // threads in waitIdle
     std::deque<std::shared_ptr<Call>> queue;
@@ -86,12 +71,23 @@ struct BoundedHidDevice::Worker {
     std::optional<std::string> manufacturer;
     std::optional<std::string> product;
 
+    // With the mutex held: queues a call for the loop. The caller wakes the loop afterwards.
+    void push(std::shared_ptr<Call> call) {
+        queue.push_back(std::move(call));
+        ++busy;
+        queued.fetch_add(1, std::memory_order_relaxed);
+    }
+    void wakeLoop() { futexWake(queued); }
+
     void loop() {
         std::unique_lock lock(mutex);
         for (;;) {
             while (!stop && queue.empty()) {
+                // Read under the mutex: a call queued after this changes the word, so the wait
+                // below cannot miss it.
+                const std::uint32_t seen = queued.load(std::memory_order_relaxed);
                 lock.unlock();
-                wake.wait(-1);
+                futexWait(queued, seen, nullptr);
                 lock.lock();
             }
             if (queue.empty()) {
@@ -106,7 +102,7 @@ struct BoundedHidDevice::Worker {
                 call->error = std::current_exception();
             }
             lock.lock();
-            call->finished.store(true, std::memory_order_release);
+            call->finished.store(1, std::memory_order_release);
             --busy;
             if (call->abandoned) {
                 --stuck;
@@ -117,7 +113,7 @@ struct BoundedHidDevice::Worker {
             const bool reply = call->wanted && !call->abandoned;
             lock.unlock();
             if (reply) {
-                replied.wake();
+                futexWake(call->finished);  // the worker still holds the call: the word lives
             }
             if (call->then) {
                 call->then();
@@ -201,8 +197,9 @@ BoundedHidDevice::~BoundedHidDevice() {
     {
         std::lock_guard lock(m_worker->mutex);
         m_worker->stop = true;
+        m_worker->queued.fetch_add(1, std::memory_order_relaxed);
     }
-    m_worker->wake.wake();
+    m_worker->wakeLoop();
     std::shared_ptr<Worker> worker = m_worker;
     retiredWorkers().add(std::move(m_thread), [worker] {
         std::lock_guard lock(worker->mutex);
@@ -221,23 +218,25 @@ std::shared_ptr<BoundedHidDevice::Call> BoundedHidDevice::run(Job job) {
             m_answering = false;
             return nullptr;
         }
-        w.queue.push_back(call);
-        ++w.busy;
+        w.push(call);
     }
-    w.wake.wake();
+    bindToCallersProcessor();
+    w.wakeLoop();
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + m_wait;
-    while (!call->finished.load(std::memory_order_acquire)) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    while (call->finished.load(std::memory_order_acquire) == 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             break;
         }
-        // A token may be left over from a call that finished after its caller gave up.
-        w.replied.wait(static_cast<int>(left.count()));
+        const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
+                               static_cast<long>(left.count() % 1'000'000'000)};
+        futexWait(call->finished, 0, &timeout);
     }
-    if (!call->finished.load(std::memory_order_acquire)) {
+    if (call->finished.load(std::memory_order_acquire) == 0) {
         std::lock_guard lock(w.mutex);
-        if (!call->finished.load(std::memory_order_relaxed)) {
+        if (call->finished.load(std::memory_order_relaxed) == 0) {
             call->abandoned = true;
             ++w.stuck;
             ++m_timeouts;
@@ -247,6 +246,24 @@ std::shared_ptr<BoundedHidDevice::Call> BoundedHidDevice::run(Job job) {
     }
     m_answering = true;
     return call;
+}
+
+void BoundedHidDevice::bindToCallersProcessor() {
+    // The caller sleeps while its call runs, so the worker can take the processor the caller
+    // leaves: both wake-ups of a hand-off then stay on one processor, with no interrupt to wake
+    // another one (the dearest part of a hand-off, in a virtual machine most of all). Rebound
+    // only when the caller has moved; sched_getcpu() costs no system call.
+    const int cpu = ::sched_getcpu();
+    if (cpu < 0 || cpu == m_cpu) {
+        return;
+    }
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    // Not bound (a processor set that forbids it) costs only speed; asked again once the caller
+    // has moved.
+    ::pthread_setaffinity_np(m_thread.native_handle(), sizeof set, &set);
+    m_cpu = cpu;
 }
 
 std::optional<std::string> BoundedHidDevice::fetchString(bool manufacturer) {
@@ -305,10 +322,9 @@ void BoundedHidDevice::closeChannel() {
     {
         std::lock_guard lock(w.mutex);
         w.openedAhead.reset();
-        w.queue.push_back(std::move(call));
-        ++w.busy;
+        w.push(std::move(call));
     }
-    w.wake.wake();
+    w.wakeLoop();
 }
 
 bool BoundedHidDevice::sendFeatureReport(const HidFeatureReport& report) {
@@ -372,10 +388,9 @@ void BoundedHidDevice::openAhead(std::function<bool(HidDevice&)> open,
     call->then = [done = std::move(done), c = call.get()] { done(c->result); };
     {
         std::lock_guard lock(w.mutex);
-        w.queue.push_back(std::move(call));
-        ++w.busy;
+        w.push(std::move(call));
     }
-    w.wake.wake();
+    w.wakeLoop();
 }
 
 void BoundedHidDevice::waitIdle() const {

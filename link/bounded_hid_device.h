@@ -82,6 +82,7 @@ class BoundedHidDevice final : public HidDevice {
     // (the job is not queued) or when the job did not finish in time; else the finished call.
     std::shared_ptr<Call> run(Job job);
     std::optional<std::string> fetchString(bool manufacturer);
+    void bindToCallersProcessor();
 
     std::shared_ptr<HidDevice> m_inner;
     std::shared_ptr<Worker> m_worker;
@@ -92,6 +93,7 @@ class BoundedHidDevice final : public HidDevice {
     std::optional<std::string> m_manufacturer;
     std::optional<std::string> m_product;
     bool m_answering = true;
+    int m_cpu = -1;  // the caller's processor the worker was last bound to, -1: none yet
     std::uint64_t m_timeouts = 0;
 };
 
