@@ -43,9 +43,10 @@ void futexWake(FutexWord& word) {
 struct BoundedHidDevice::Call {
     Job job;
     std::function<void()> then;  // run on the worker after the call is marked finished
-    // 1 once the call ended: set by the worker under the worker's mutex, after the results;
-    // read without the mutex by the caller between its wake-ups (it sleeps on this word).
-    FutexWord finished{0};
+    // kRunning, kAsleep once the caller sleeps on it, kEnded once the call ended: ended by the
+    // worker under the worker's mutex, after the results; read without the mutex by the caller.
+    FutexWord finished{kRunning};
+    static constexpr std::uint32_t kRunning = 0, kEnded = 1, kAsleep = 2;
     bool abandoned = false;  // its caller stopped waiting
     bool wanted = false;     // a caller waits for it: the worker wakes it
     bool result = false;
@@ -102,7 +103,10 @@ struct BoundedHidDevice::Worker {
                 call->error = std::current_exception();
             }
             lock.lock();
-            call->finished.store(1, std::memory_order_release);
+            // A caller that is not asleep (the worker took its processor before it could sleep)
+            // needs no wake-up.
+            const bool asleep =
+                call->finished.exchange(Call::kEnded, std::memory_order_release) == Call::kAsleep;
             --busy;
             if (call->abandoned) {
                 --stuck;
@@ -110,7 +114,7 @@ struct BoundedHidDevice::Worker {
             if (parked > 0) {
                 finished.notify_all();
             }
-            const bool reply = call->wanted && !call->abandoned;
+            const bool reply = asleep && call->wanted && !call->abandoned;
             lock.unlock();
             if (reply) {
                 futexWake(call->finished);  // the worker still holds the call: the word lives
@@ -224,19 +228,25 @@ std::shared_ptr<BoundedHidDevice::Call> BoundedHidDevice::run(Job job) {
     w.wakeLoop();
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + m_wait;
-    while (call->finished.load(std::memory_order_acquire) == 0) {
+    for (std::uint32_t state = call->finished.load(std::memory_order_acquire);
+         state != Call::kEnded; state = call->finished.load(std::memory_order_acquire)) {
         const auto left =
             std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             break;
         }
+        // Asleep is said before sleeping, so that the worker knows to wake the caller.
+        if (state == Call::kRunning && !call->finished.compare_exchange_strong(
+                                           state, Call::kAsleep, std::memory_order_acquire)) {
+            continue;  // it ended meanwhile
+        }
         const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
                                static_cast<long>(left.count() % 1'000'000'000)};
-        futexWait(call->finished, 0, &timeout);
+        futexWait(call->finished, Call::kAsleep, &timeout);
     }
-    if (call->finished.load(std::memory_order_acquire) == 0) {
+    if (call->finished.load(std::memory_order_acquire) != Call::kEnded) {
         std::lock_guard lock(w.mutex);
-        if (call->finished.load(std::memory_order_relaxed) == 0) {
+        if (call->finished.load(std::memory_order_relaxed) != Call::kEnded) {
             call->abandoned = true;
             ++w.stuck;
             ++m_timeouts;

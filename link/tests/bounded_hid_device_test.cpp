@@ -1,6 +1,8 @@
 #include "link/bounded_hid_device.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -81,12 +83,14 @@ class GatedDevice : public HidDevice {
     int opens = 0, closes = 0, gets = 0;
     std::vector<HidFeatureReport> sent;
     std::vector<std::thread::id> threads;
+    std::vector<int> processors;  // where each call ran
     std::shared_ptr<std::thread::id> destroyedOn;
 
   private:
     void pass() {
         std::unique_lock lock(m_mutex);
         threads.push_back(std::this_thread::get_id());
+        processors.push_back(::sched_getcpu());
         ++m_blocked;
         m_changed.notify_all();
         m_changed.wait(lock, [this] { return !m_shut; });
@@ -172,6 +176,43 @@ TEST(BoundedHidDevice, RunsTheCallsInOrderOnOneWorker) {
     ASSERT_FALSE(inner->threads.empty());
     for (std::thread::id id : inner->threads) {
         EXPECT_EQ(id, inner->threads.front());
+    }
+}
+
+// The worker takes the processor its caller sleeps on during the call, and follows the caller
+// when it moves.
+TEST(BoundedHidDevice, RunsEachCallOnTheCallersProcessor) {
+    cpu_set_t allowed;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE && processors.size() < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            processors.push_back(cpu);
+        }
+    }
+    if (processors.size() < 2) {
+        GTEST_SKIP() << "one processor only";
+    }
+    auto inner = std::make_shared<GatedDevice>();
+    BoundedHidDevice device(inner, kWait);
+    // On a thread of its own, so that binding the caller leaves the test's thread as it was.
+    std::thread caller([&] {
+        for (int round = 0; round < 3; ++round) {
+            for (int cpu : processors) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu, &one);
+                ASSERT_EQ(::pthread_setaffinity_np(::pthread_self(), sizeof one, &one), 0);
+                HidFeatureReport answer{};
+                ASSERT_TRUE(device.getFeatureReport(answer));
+            }
+        }
+    });
+    caller.join();
+    device.waitIdle();
+    ASSERT_EQ(inner->processors.size(), 3 * processors.size());
+    for (std::size_t i = 0; i < inner->processors.size(); ++i) {
+        EXPECT_EQ(inner->processors[i], processors[i % processors.size()]) << "call " << i;
     }
 }
 
