@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QStyleFactory>
 #include <QSvgRenderer>
+#include <QTimer>
 #include <QTranslator>
 #include <QWidget>
 
@@ -84,7 +85,9 @@ VantrelApplication::VantrelApplication(int& argc, char** argv)
     setApplicationDisplayName(
         QString::fromUtf8(vantrel::mainWindowFrame().caption.data(),
                           static_cast<qsizetype>(vantrel::mainWindowFrame().caption.size())));
-    setWindowIcon(projectIcon());
+    // The icon is drawn (eight sizes from its SVG) and handed to the window manager once the
+    // first window has painted: the window shows without waiting for it, and the window manager
+    // takes the icon when it comes (see notify()).
     // Qt's own texts (dialogs, edit menus) in the user's language, where Qt has them.
     auto* qtTexts = new QTranslator(this);
     if (qtTexts->load(QLocale(), QStringLiteral("qt"), QStringLiteral("_"),
@@ -119,6 +122,10 @@ std::string messageOf(const std::exception_ptr& exception) {
 }  // namespace
 
 bool VantrelApplication::notify(QObject* receiver, QEvent* event) {
+    if (!m_iconSet && event->type() == QEvent::Paint) {
+        m_iconSet = true;
+        QTimer::singleShot(0, this, [this] { setWindowIcon(projectIcon()); });
+    }
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {

@@ -49,7 +49,8 @@ class FontWarmedApplication : protected FontConfigWarmUp, public QApplication {
 // else escapes an event. It also sets the widget style the fixed layout of the window is drawn for,
 // the program's identity on the desktop (name, display name, desktop file name, icon) and loads
 // Qt's own translations for the user's locale. The font configuration is loaded meanwhile
-// (FontWarmedApplication) and is ready when the constructor returns.
+// (FontWarmedApplication) and is ready when the constructor returns. The program's icon is set
+// just after the first paint of any window, so that drawing it does not delay the window.
 class VantrelApplication : public FontWarmedApplication {
     Q_OBJECT
 
@@ -77,6 +78,7 @@ class VantrelApplication : public FontWarmedApplication {
 
   private:
     std::jthread m_fontDatabase;  // reads the font database while the window is built
+    bool m_iconSet = false;       // the window icon is set, or will be at the next event
     QString m_qtTranslation;
     std::unique_ptr<vantrel::ErrorDisplay> m_messageBox;
     vantrel::ErrorDisplay* m_display;

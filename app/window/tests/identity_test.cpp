@@ -59,9 +59,12 @@ class IdentityTest : public QObject {
                  qPrintable(QGuiApplication::applicationDisplayName()));
     }
 
-    void windowHasTheProjectIcon() {
+    // Set once the first window has painted (drawing it would delay the window's start).
+    void windowHasTheProjectIconOnceItPainted() {
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY(!m_window->windowIcon().isNull());
         const QIcon icon = m_window->windowIcon();
-        QVERIFY(!icon.isNull());
         QVERIFY(icon.availableSizes().contains(QSize(48, 48)));
         QVERIFY(icon.availableSizes().contains(QSize(256, 256)));
         // Drawn, not empty: the middle of the icon is opaque.
