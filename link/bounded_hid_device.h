@@ -22,6 +22,9 @@
 // on the worker once they finished; the next openChannel() returns that result at once. The
 // destructor never waits either: the worker ends after its last call returned, dropping the
 // inner device there. JoinDeviceWorkers() waits for every worker of destroyed devices.
+// Each call binds the worker to the processor the caller is on (rebound only when the caller has
+// moved): the caller sleeps while its call runs, so the worker takes the processor it leaves and
+// a hand-off's two wake-ups stay on one processor. The caller and the worker meet on futex words.
 #pragma once
 
 #include <chrono>
