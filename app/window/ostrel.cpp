@@ -73,7 +73,7 @@ namespace {
 QFont fontOf(const QFont& windowFont, const FontStyle& f) {
     QFont font = windowFont;
     if (!f.family.empty()) {
-        font.setFamily(qs(f.family));
+        font.setFamily(installedFamily(qs(f.family)));
     }
     if (f.pixelSize > 0) {
         font.setPixelSize(f.pixelSize);
@@ -226,7 +226,7 @@ TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& r
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     move(frame.left, frame.top);
 
-    QFont font(qs(frame.defaultFontFamily));
+    QFont font(installedFamily(qs(frame.defaultFontFamily)));
     font.setPixelSize(frame.defaultFontPixels);
     setFont(font);
     // The desktop's 3D-light colour: the palette's midlight.

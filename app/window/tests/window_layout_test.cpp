@@ -18,6 +18,7 @@
 #include "app/window/ostrel.h"
 #include "app/window/qt_chart.h"
 #include "app/window/vantrel_application.h"
+#include "app/window/window_fonts.h"
 #include "controls/controls.h"
 #include "null_hid_controller.h"
 
@@ -234,12 +235,44 @@ class WindowLayoutTest : public QObject {
         QCOMPARE(window.pos(), QPoint(100, 100));
     }
 
+    // The window asks for the substitute directly (Qt would reach the same font after a search
+    // for fallbacks).
     void fontsAreSubstitutedWithFontsOfThisMachine() {
-        QCOMPARE(m_window->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(m_window->font().family(), QStringLiteral("Liberation Sans"));
         QCOMPARE(m_window->font().pixelSize(), 11);
         QCOMPARE(QFontInfo(m_window->font()).family(), QStringLiteral("Liberation Sans"));
         auto* readout = m_window->findChild<QLabel*>("QXLogger_VCH1");
         QCOMPARE(QFontInfo(readout->font()).family(), QStringLiteral("Liberation Serif"));
+    }
+
+    // The family asked for: the machine's own, or the first substitute it has, or the name as
+    // given when it has neither (Qt's fallback search then decides).
+    void installedFamilyIsTheFirstInstalledOne_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QStringList>("substitutes");
+        QTest::addColumn<QString>("drawnWith");
+        QTest::newRow("installed")
+            << QStringLiteral("DejaVu Sans") << QStringList{QStringLiteral("Liberation Serif")}
+            << QStringLiteral("DejaVu Sans");
+        QTest::newRow("the layout's sans") << QStringLiteral("MS Sans Serif") << QStringList{}
+                                           << QStringLiteral("Liberation Sans");
+        QTest::newRow("the first one missing")
+            << QStringLiteral("Vantrel Test Face A")
+            << QStringList{QStringLiteral("Vantrel No Such Face"), QStringLiteral("DejaVu Serif")}
+            << QStringLiteral("DejaVu Serif");
+        QTest::newRow("none installed") << QStringLiteral("Vantrel Test Face B")
+                                        << QStringList{QStringLiteral("Vantrel No Such Face")}
+                                        << QStringLiteral("Vantrel Test Face B");
+        QTest::newRow("no substitutes") << QStringLiteral("Vantrel Test Face C") << QStringList{}
+                                        << QStringLiteral("Vantrel Test Face C");
+    }
+    void installedFamilyIsTheFirstInstalledOne() {
+        QFETCH(QString, family);
+        QFETCH(QStringList, substitutes);
+        QFETCH(QString, drawnWith);
+        QFont::insertSubstitutions(family, substitutes);
+        QCOMPARE(vantrel::qt::installedFamily(family), drawnWith);
+        QCOMPARE(vantrel::qt::installedFamily(family), drawnWith);  // kept
     }
 
     void styledTexts_data() {
