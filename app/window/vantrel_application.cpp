@@ -8,10 +8,8 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QPainter>
 #include <QPixmap>
 #include <QStyleFactory>
-#include <QSvgRenderer>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
@@ -28,19 +26,17 @@
 
 namespace {
 
-// The project's icon, drawn from its SVG at the sizes desktops ask for.
+// The project's icon, drawn from its SVG at the sizes desktops ask for. Qt's SVG icon engine
+// (a plugin, loaded here the first time) draws it: the program itself does not link the SVG
+// library, which would cost every start its loading. Without the plugin the icon is empty.
 QIcon projectIcon() {
-    QSvgRenderer svg(QStringLiteral(":/icons/org.vantrel.Vantrel.svg"));
+    const QIcon svg(QStringLiteral(":/icons/org.vantrel.Vantrel.svg"));
     QIcon icon;
-    if (!svg.isValid()) {
-        return icon;
-    }
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        svg.render(&painter);
-        painter.end();
+        const QPixmap pixmap = svg.pixmap(size, size);
+        if (pixmap.size() != QSize(size, size)) {
+            return {};
+        }
         icon.addPixmap(pixmap);
     }
     return icon;

@@ -124,6 +124,9 @@ in_root() {
         missing=$(chroot "$root" ldd "/usr/bin/$program" | grep 'not found' || true)
         [ -z "$missing" ] || fail "$program misses libraries: $missing"
     done
+    # The icon is drawn by Qt's SVG icon engine, a plugin the program loads at run time.
+    [ -n "$(find "$root/usr/lib" -path '*/qt6/plugins/iconengines/libqsvgicon.so' 2>/dev/null)" ] ||
+        fail "the SVG icon engine plugin is not installed"
     # --help from the installed path, in a bare environment: no display, no Qt settings.
     local help
     for program in vantrel vantrel-demo; do
