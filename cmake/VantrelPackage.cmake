@@ -40,9 +40,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The SVG module holds the icon engine plugin that draws the program's icon; the program loads it
-# at run time, so the computed dependencies do not name it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libqt6svg6")
+# Loaded at run time, so the computed dependencies do not name them: the sound library (at the
+# first beep) and the SVG module, whose icon engine plugin draws the program's icon.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libcanberra0, libqt6svg6")
 # Qt's own texts (dialogs, edit menus) in the user's language: loaded where they are installed.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA

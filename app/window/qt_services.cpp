@@ -2,6 +2,7 @@
 
 #include <canberra.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -72,6 +73,42 @@ class StderrMuted {
     int m_saved = -1;
 };
 
+// The sound library's functions, looked up when the first beep comes: not linked, so that it
+// and the libraries it needs are not loaded at every start. Stays loaded once loaded (its
+// back-ends may run threads of their own); all null where it is not installed.
+struct SoundLibrary {
+    decltype(&ca_context_create) create = nullptr;
+    decltype(&ca_context_change_props) changeProps = nullptr;
+    decltype(&ca_context_open) open = nullptr;
+    decltype(&ca_context_play) play = nullptr;
+    decltype(&ca_context_destroy) destroy = nullptr;
+
+    SoundLibrary() {
+        void* handle = dlopen("libcanberra.so.0", RTLD_LAZY | RTLD_LOCAL);
+        if (handle == nullptr) {
+            return;
+        }
+        create = symbol<decltype(create)>(handle, "ca_context_create");
+        changeProps = symbol<decltype(changeProps)>(handle, "ca_context_change_props");
+        open = symbol<decltype(open)>(handle, "ca_context_open");
+        play = symbol<decltype(play)>(handle, "ca_context_play");
+        destroy = symbol<decltype(destroy)>(handle, "ca_context_destroy");
+        if (!create || !changeProps || !open || !play || !destroy) {
+            create = nullptr;  // not the library it should be: not used
+        }
+    }
+
+    template <typename Function>
+    static Function symbol(void* handle, const char* name) {
+        return reinterpret_cast<Function>(dlsym(handle, name));
+    }
+};
+
+const SoundLibrary& soundLibrary() {
+    static const SoundLibrary library;
+    return library;
+}
+
 }  // namespace
 
 CanberraBeeper::CanberraBeeper(std::function<void()> bell) : m_bell(std::move(bell)) {
@@ -90,14 +127,15 @@ void CanberraBeeper::open() {
         return;
     }
     m_opened = true;
-    if (ca_context_create(&m_context) != CA_SUCCESS) {
+    const SoundLibrary& ca = soundLibrary();
+    if (ca.create == nullptr || ca.create(&m_context) != CA_SUCCESS) {
         m_context = nullptr;
         return;
     }
-    ca_context_change_props(m_context, CA_PROP_APPLICATION_NAME, "Vantrel", CA_PROP_APPLICATION_ID,
-                            "vantrel", nullptr);
+    ca.changeProps(m_context, CA_PROP_APPLICATION_NAME, "Vantrel", CA_PROP_APPLICATION_ID,
+                   "vantrel", nullptr);
     // Once: a context that is not open would be opened again at every play.
-    if (ca_context_open(m_context) != CA_SUCCESS) {
+    if (ca.open(m_context) != CA_SUCCESS) {
         giveUp();
     }
 }
@@ -108,7 +146,7 @@ CanberraBeeper::~CanberraBeeper() {
 
 void CanberraBeeper::giveUp() {
     if (m_context != nullptr) {
-        ca_context_destroy(m_context);
+        soundLibrary().destroy(m_context);
         m_context = nullptr;
     }
 }
@@ -118,8 +156,8 @@ void CanberraBeeper::beep() {
     if (m_context != nullptr) {
         // Id 0 for every sound: alarms may overlap, nothing ever cancels them.
         const auto play = [this] {
-            return ca_context_play(m_context, 0, CA_PROP_EVENT_ID, "dialog-error",
-                                   CA_PROP_EVENT_DESCRIPTION, "Level alarm", nullptr);
+            return soundLibrary().play(m_context, 0, CA_PROP_EVENT_ID, "dialog-error",
+                                       CA_PROP_EVENT_DESCRIPTION, "Level alarm", nullptr);
         };
         int result = CA_SUCCESS;
         if (m_played) {

@@ -20,8 +20,9 @@ class QtClock : public Clock {
 };
 
 // Plays the desktop's "dialog-error" event sound through libcanberra, which returns at once and
-// plays in the background. The sound service is opened once, at the first beep (or the first
-// question whether there is one), not while the window starts. Where it cannot be opened,
+// plays in the background. The library is loaded and the sound service opened once, at the first
+// beep (or the first question whether there is one), not while the window starts. Where the
+// library is not there, or the service cannot be opened,
 // or its first sound cannot be played (no sound card, no sound server, no sound theme), every
 // beep from then on is the bell (QApplication::beep(): the X bell) and canberra is not asked
 // again, so a machine without sound prints nothing per beep: what the sound library prints while

@@ -124,7 +124,10 @@ in_root() {
         missing=$(chroot "$root" ldd "/usr/bin/$program" | grep 'not found' || true)
         [ -z "$missing" ] || fail "$program misses libraries: $missing"
     done
-    # The icon is drawn by Qt's SVG icon engine, a plugin the program loads at run time.
+    # Loaded at run time and so not among ldd's: the sound library (at the first beep) and Qt's
+    # SVG icon engine, which draws the icon.
+    chroot "$root" ldconfig -p | grep 'libcanberra\.so\.0 ' > /dev/null ||
+        fail "libcanberra.so.0 is not installed"
     [ -n "$(find "$root/usr/lib" -path '*/qt6/plugins/iconengines/libqsvgicon.so' 2>/dev/null)" ] ||
         fail "the SVG icon engine plugin is not installed"
     # --help from the installed path, in a bare environment: no display, no Qt settings.
