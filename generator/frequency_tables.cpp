@@ -1,6 +1,9 @@
 #include "generator/frequency_tables.h"
 
 #include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <span>
 
 #include "numbers/format_scientific.h"
@@ -74,6 +77,19 @@ std::string FrequencyText(float hz, char separator) {
 void BuildFrequencyTables(FrequencyTables& tables, char separator) {
     build(tables.Generator_Out1Table, kOut1Groups, separator);
     build(tables.Generator_Out2Table, kOut2Groups, separator);
+}
+
+const FrequencyTables& KeptFrequencyTables(char separator) {
+    static std::mutex mutex;
+    static std::map<char, std::unique_ptr<const FrequencyTables>> kept;
+    std::lock_guard lock(mutex);
+    std::unique_ptr<const FrequencyTables>& tables = kept[separator];
+    if (!tables) {
+        auto built = std::make_unique<FrequencyTables>();
+        BuildFrequencyTables(*built, separator);
+        tables = std::move(built);
+    }
+    return *tables;
 }
 
 std::vector<std::string> ListTexts(const FrequencyTable& table, std::size_t used) {

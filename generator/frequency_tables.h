@@ -48,6 +48,12 @@ std::string FrequencyText(float hz, char separator);
 // Fills both tables with the texts written with the given decimal separator.
 void BuildFrequencyTables(FrequencyTables& tables, char separator);
 
+// The tables for a separator, built once per process and kept (writing their 2176 texts is the
+// dearest part of the window's start-up outside Qt). Thread-safe: a caller while another thread
+// builds them waits for that build. A program may call it on a thread of its own early, so that
+// the tables are ready when its generator's form is created.
+const FrequencyTables& KeptFrequencyTables(char separator);
+
 // The texts of the first `used` entries, in table order: the items of a channel's list.
 std::vector<std::string> ListTexts(const FrequencyTable& table, std::size_t used);
 

@@ -33,7 +33,7 @@ Generator::Generator(Link& link, const GeneratorControls& controls)
 }
 
 void Generator::FormCreate() {
-    BuildFrequencyTables(m_tables, m_c.locale->decimalSeparator());
+    m_tables = KeptFrequencyTables(m_c.locale->decimalSeparator());
     m_c.QXGenerator_OUT1Freq->setItems(ListTexts(m_tables.Generator_Out1Table, kOut1UsedEntries));
     m_c.QXGenerator_OUT2Freq->setItems(ListTexts(m_tables.Generator_Out2Table, kOut2UsedEntries));
     // A selection made by the program raises no change event, so nothing is sent.

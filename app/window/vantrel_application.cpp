@@ -22,6 +22,7 @@
 
 #include "app/window/qt_services.h"
 #include "controls/window_layout.h"
+#include "generator/frequency_tables.h"
 #include "version/vantrel_version.h"
 
 namespace {
@@ -50,7 +51,12 @@ void nameApplication() {
 
 }  // namespace
 
-FontConfigWarmUp::FontConfigWarmUp() : m_thread([] { FcInit(); }) {}
+FontConfigWarmUp::FontConfigWarmUp()
+    : m_thread([] { FcInit(); }),
+      // The separator is read here, on the calling thread, before the application exists.
+      m_frequencyLists([separator = vantrel::qt::QtLocale().decimalSeparator()] {
+          vantrel::KeptFrequencyTables(separator);
+      }) {}
 
 FontConfigWarmUp::~FontConfigWarmUp() {
     finish();
@@ -59,6 +65,9 @@ FontConfigWarmUp::~FontConfigWarmUp() {
 void FontConfigWarmUp::finish() {
     if (m_thread.joinable()) {
         m_thread.join();
+    }
+    if (m_frequencyLists.joinable()) {
+        m_frequencyLists.join();
     }
 }
 

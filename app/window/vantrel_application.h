@@ -20,8 +20,10 @@
 class QWidget;
 
 // Loads the font configuration (its files and caches) on a thread of its own while the
-// application connects to the display, so that the window's first text does not wait for it;
-// finish() (or the destructor) waits for the thread. Fontconfig's set-up is thread-safe.
+// application connects to the display, so that the window's first text does not wait for it, and
+// on another one builds the generator's frequency lists for the user's decimal separator (the
+// window's generator takes them when its form is created); finish() (or the destructor) waits
+// for both. Fontconfig's set-up and the kept frequency tables are thread-safe.
 class FontConfigWarmUp {
   public:
     FontConfigWarmUp();
@@ -32,6 +34,7 @@ class FontConfigWarmUp {
 
   private:
     std::thread m_thread;
+    std::thread m_frequencyLists;
 };
 
 // A QApplication whose construction loads the font configuration beside it: the warm-up is built

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "generator/frequency_tables.h"
 #include "generator_fixture.h"
@@ -149,6 +151,38 @@ TEST(FrequencyLists, PointLocaleWritesAPoint) {
     EXPECT_EQ(g.window.QXGenerator_OUT1Freq.text(), "8.25E+6");
     EXPECT_EQ(g.window.QXGenerator_OUT2Freq.items()[763], "1.97E+0");
     EXPECT_EQ(g.window.QXGenerator_OUT1Freq.items()[1], "4.13E+6");
+}
+
+// The kept tables are the built ones, one set per separator, whichever thread asks first; callers
+// at the same time get the same tables (the build runs once).
+TEST(KeptFrequencyTables, AreTheBuiltTablesOfEachSeparator) {
+    for (const char separator : {',', '.'}) {
+        std::vector<const FrequencyTables*> seen(4, nullptr);
+        std::vector<std::thread> callers;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            callers.emplace_back(
+                [&seen, i, separator] { seen[i] = &KeptFrequencyTables(separator); });
+        }
+        for (std::thread& t : callers) {
+            t.join();
+        }
+        FrequencyTables built;
+        BuildFrequencyTables(built, separator);
+        for (const FrequencyTables* kept : seen) {
+            ASSERT_EQ(kept, seen.front());
+        }
+        for (std::size_t i = 0; i < kFrequencyTableSize; ++i) {
+            ASSERT_EQ(seen.front()->Generator_Out1Table[i].Text, built.Generator_Out1Table[i].Text);
+            ASSERT_EQ(seen.front()->Generator_Out1Table[i].Divider,
+                      built.Generator_Out1Table[i].Divider);
+            ASSERT_EQ(seen.front()->Generator_Out2Table[i].Text, built.Generator_Out2Table[i].Text);
+            ASSERT_EQ(seen.front()->Generator_Out2Table[i].PrescalerCode,
+                      built.Generator_Out2Table[i].PrescalerCode);
+        }
+    }
+    EXPECT_NE(&KeptFrequencyTables(','), &KeptFrequencyTables('.'));
+    EXPECT_EQ(KeptFrequencyTables(',').Generator_Out1Table[0].Text, "8,25E+6");
+    EXPECT_EQ(KeptFrequencyTables('.').Generator_Out1Table[0].Text, "8.25E+6");
 }
 
 }  // namespace
