@@ -1,8 +1,6 @@
 #include "bench/load/wedge_run.h"
 
 #include <QElapsedTimer>
-#include <QPushButton>
-#include <QSpinBox>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -42,17 +40,9 @@ int runWedge(const std::string& picture) {
     {
         TOstrel window(hid);
         window.show();
-        auto* loggerPeriod = widget<QSpinBox>(window, "Logger_Period_JvSpinEdit");
-        auto* meterPeriod = widget<QSpinBox>(window, "Freq_Period_JvSpinEdit");
-        auto* loggerStartStop = widget<QPushButton>(window, "QXLogger_StartStop");
-        auto* meterStartStop = widget<QPushButton>(window, "QXFrequencyMeter_StartStop");
-        if (!loggerPeriod || !meterPeriod || !loggerStartStop || !meterStartStop) {
+        if (!pollAndRecordBoth(window, kPollingPeriodMs)) {
             return 2;
         }
-        loggerPeriod->setValue(kPollingPeriodMs);
-        meterPeriod->setValue(kPollingPeriodMs);
-        loggerStartStop->click();
-        meterStartStop->click();
         QTimer::singleShot(0, [&bench] { bench.plugAll(); });
 
         bool wedged = false;

@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <QAction>
-#include <QPushButton>
-#include <QSpinBox>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
@@ -83,23 +81,14 @@ int runWindow(const RunSettings& settings, bool keepFiles) {
         TOstrel window(hid);
         window.show();
 
-        auto* loggerPeriod = widget<QSpinBox>(window, "Logger_Period_JvSpinEdit");
-        auto* meterPeriod = widget<QSpinBox>(window, "Freq_Period_JvSpinEdit");
-        auto* loggerStartStop = widget<QPushButton>(window, "QXLogger_StartStop");
-        auto* meterStartStop = widget<QPushButton>(window, "QXFrequencyMeter_StartStop");
         auto* osc = dynamic_cast<qt::QtChart*>(window.controls().QXLogger_OSC);
         auto* analyser = dynamic_cast<qt::QtChart*>(window.controls().AnalisatorChart);
         qt::QtTimer* loggerTimer = qtTimer(window.controls().QXLogger_MainTimer);
         qt::QtTimer* meterTimer = qtTimer(window.controls().QXFrequencyMeter_Timer);
-        if (!loggerPeriod || !meterPeriod || !loggerStartStop || !meterStartStop || !osc ||
-            !analyser || !loggerTimer || !meterTimer) {
+        if (!osc || !analyser || !loggerTimer || !meterTimer ||
+            !pollAndRecordBoth(window, kPollingPeriodMs)) {
             return 2;
         }
-
-        loggerPeriod->setValue(kPollingPeriodMs);
-        meterPeriod->setValue(kPollingPeriodMs);
-        loggerStartStop->click();
-        meterStartStop->click();
         Program& program = window.program();
         if (loggerTimer->interval() != kPollingPeriodMs ||
             meterTimer->interval() != kPollingPeriodMs || !program.loggerSession().isOpen() ||

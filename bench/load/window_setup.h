@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QPushButton>
+#include <QSpinBox>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -70,6 +72,23 @@ W* widget(TOstrel& window, const char* name) {
         std::fprintf(stderr, "vantrel-load: the window has no control %s\n", name);
     }
     return w;
+}
+
+// Through the window's own controls, as a user would: both polling periods set to `periodMs`,
+// then both recordings started. False (the missing control named) when a control is not there.
+inline bool pollAndRecordBoth(TOstrel& window, int periodMs) {
+    auto* loggerPeriod = widget<QSpinBox>(window, "Logger_Period_JvSpinEdit");
+    auto* meterPeriod = widget<QSpinBox>(window, "Freq_Period_JvSpinEdit");
+    auto* loggerStartStop = widget<QPushButton>(window, "QXLogger_StartStop");
+    auto* meterStartStop = widget<QPushButton>(window, "QXFrequencyMeter_StartStop");
+    if (!loggerPeriod || !meterPeriod || !loggerStartStop || !meterStartStop) {
+        return false;
+    }
+    loggerPeriod->setValue(periodMs);
+    meterPeriod->setValue(periodMs);
+    loggerStartStop->click();
+    meterStartStop->click();
+    return true;
 }
 
 inline qt::QtTimer* qtTimer(Timer* timer) {

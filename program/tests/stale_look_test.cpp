@@ -25,6 +25,8 @@ constexpr int kPeriodMs = 50;
 // Enough polls for a new attachment to settle and show measurements.
 constexpr int kSettleTicks = 12;
 
+enum class Loss { Unplugged, Wedged };
+
 struct Rig {
     Rig() {
         bench.logger().setInput(1, sim::Waveform::dc(2.5, 0.0));
@@ -62,14 +64,30 @@ struct Rig {
         return kind == kLogger ? window.QXLogger_Label : window.QXFrequencyMeter_Label;
     }
 
+    // The instrument unplugged, or wedged at its next transfer until released.
+    void lose(InstrumentKind kind, Loss loss) {
+        if (loss == Loss::Unplugged) {
+            bench.unplug(kind);
+        } else {
+            bench.instrument(kind).hangAtTransfer(1);
+        }
+    }
+    // Plugged in again, or released (its stuck transfer over).
+    void restore(InstrumentKind kind, Loss loss) {
+        if (loss == Loss::Unplugged) {
+            bench.plug(kind);
+        } else {
+            bench.instrument(kind).release();
+            devices.wrapperOf(bench.instrument(kind))->waitIdle();
+        }
+    }
+
     FakeWindow window;
     sim::ManualClock clock{1000};
     sim::SimBench bench{clock, 11};
     BoundedDeviceController devices{bench, kWait};
     Program program{window.controls(), window.services(), devices};
 };
-
-enum class Loss { Unplugged, Wedged };
 
 struct LossCase {
     const char* name;
@@ -92,11 +110,7 @@ TEST_P(StaleLook, GreysTheLastReadingsUntilAFreshOne) {
     }
 
     sim::SimInstrument& model = r.bench.instrument(c.kind);
-    if (c.loss == Loss::Unplugged) {
-        r.bench.unplug(c.kind);
-    } else {
-        model.hangAtTransfer(1);
-    }
+    r.lose(c.kind, c.loss);
     r.tick(3);
 
     EXPECT_EQ(r.staleOf(c.kind), (std::vector<bool>{true, true}));
@@ -112,12 +126,7 @@ TEST_P(StaleLook, GreysTheLastReadingsUntilAFreshOne) {
     }
     EXPECT_EQ(r.indicatorOf(other).hint().find(kNotAnsweringHint), std::string::npos);
 
-    if (c.loss == Loss::Unplugged) {
-        r.bench.plug(c.kind);
-    } else {
-        model.release();
-        r.devices.wrapperOf(model)->waitIdle();
-    }
+    r.restore(c.kind, c.loss);
     r.tick(1);
     EXPECT_EQ(r.indicatorOf(c.kind).hint(), plainHint) << "it answers again";
     r.tick(kSettleTicks);
@@ -140,23 +149,13 @@ TEST_P(StaleLook, TheRecordLabelIsAmberWhileNoLinesCome) {
     r.tick(kSettleTicks);
     ASSERT_EQ(label.fontColor(), colors::Green);
 
-    sim::SimInstrument& model = r.bench.instrument(c.kind);
-    if (c.loss == Loss::Unplugged) {
-        r.bench.unplug(c.kind);
-    } else {
-        model.hangAtTransfer(1);
-    }
+    r.lose(c.kind, c.loss);
     r.tick(3);
     EXPECT_EQ(label.fontColor(), colors::Amber);
     EXPECT_EQ(otherLabel.fontColor(), colors::Green);
     EXPECT_EQ(r.window.QXLogger_StartStop.caption(), "Стоп");
 
-    if (c.loss == Loss::Unplugged) {
-        r.bench.plug(c.kind);
-    } else {
-        model.release();
-        r.devices.wrapperOf(model)->waitIdle();
-    }
+    r.restore(c.kind, c.loss);
     r.tick(kSettleTicks);
     EXPECT_EQ(label.fontColor(), colors::Green);
 }
