@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QStringList>
 #include <algorithm>
+#include <utility>
 
 #include "app/window/qt_controls.h"
 
@@ -26,14 +27,16 @@ constexpr int kBoxGap = 6;  // pixels between the cursor line (or the top of the
 ChartOverlay::ChartOverlay(QCustomPlot* plot, QMenu* menu, CursorBoxLayout layout)
     : QObject(plot), m_plot(plot), m_boxLayout(layout) {
     // The plot's own "overlay" layer holds nothing here (no selection, no interactions); made
-    // logical it shares the buffer below it, so this layer's buffer adds none to the plot's.
+    // logical it shares the buffer below it. The readout's layer starts logical too, just above
+    // it, holding nothing visible: it takes a buffer of its own on top of the plot the first
+    // time it shows something (takeBuffer()), so a chart nobody points at or holds draws, clears
+    // and puts on the screen one picture fewer.
     QCPLayer* top = m_plot->layer(m_plot->layerCount() - 1);
     if (QCPLayer* stock = m_plot->layer(QStringLiteral("overlay"))) {
         stock->setMode(QCPLayer::lmLogical);
     }
     m_plot->addLayer(QStringLiteral("readout"), top, QCustomPlot::limAbove);
     m_layer = m_plot->layer(QStringLiteral("readout"));
-    m_layer->setMode(QCPLayer::lmBuffered);
 
     m_heldMark = new QCPItemText(m_plot);
     m_line = new QCPItemLine(m_plot);
@@ -92,7 +95,23 @@ ChartOverlay::ChartOverlay(QCustomPlot* plot, QMenu* menu, CursorBoxLayout layou
 
     m_layerReplot.setSingleShot(true);
     m_layerReplot.setInterval(0);
-    connect(&m_layerReplot, &QTimer::timeout, this, [this] { m_layer->replot(); });
+    connect(&m_layerReplot, &QTimer::timeout, this, [this] {
+        if (std::exchange(m_wholePlotPending, false)) {
+            m_plot->replot();
+        } else {
+            m_layer->replot();
+        }
+    });
+}
+
+void ChartOverlay::takeBuffer() {
+    if (m_layer->mode() == QCPLayer::lmBuffered) {
+        return;
+    }
+    m_plot->moveLayer(m_layer, m_plot->layer(m_plot->layerCount() - 1), QCustomPlot::limAbove);
+    m_layer->setMode(QCPLayer::lmBuffered);
+    // The plot's buffers are laid out again by a full replot, once.
+    m_wholePlotPending = true;
 }
 
 void ChartOverlay::showHeld(bool held) {
@@ -100,6 +119,7 @@ void ChartOverlay::showHeld(bool held) {
     if (m_heldMark->visible() == held) {
         return;
     }
+    takeBuffer();
     m_heldMark->setVisible(held);
     m_layerReplot.start();
 }
@@ -115,6 +135,7 @@ void ChartOverlay::showCursor(double x, const std::vector<std::string>& lines) {
     m_line->end->setCoords(x, 1.0);
     m_box->setText(text);
     placeBox(x);
+    takeBuffer();
     m_line->setVisible(true);
     m_box->setVisible(true);
     m_layerReplot.start();

@@ -2,7 +2,9 @@
 // while the chart is held, and the cursor readout (a vertical line at the mouse and a small box of
 // text lines beside it). Both live on a buffered layer of their own, "readout", the topmost of
 // the plot, and are drawn by replotting that layer alone, so showing, moving or hiding them never
-// redraws the series, the axes or the markers; a full replot of the plot draws them too.
+// redraws the series, the axes or the markers; a full replot of the plot draws them too. The
+// layer takes its buffer, and its place on top, the first time it shows something, with one full
+// replot; until then it holds nothing visible and shares the picture of the axes.
 //
 // Events: the checkable "Пауза" entry of the chart's context menu and the Space key, while the
 // plot has focus, raise the hold toggle; a mouse move over the plotting area (the axis rect)
@@ -66,6 +68,7 @@ class ChartOverlay : public QObject {
     void mouseMoved(const QPoint& pos);
     void mouseLeft();
     void placeBox(double x);
+    void takeBuffer();
 
     QCustomPlot* m_plot;
     CursorBoxLayout m_boxLayout;
@@ -75,6 +78,7 @@ class ChartOverlay : public QObject {
     QCPItemLine* m_line;
     QCPItemText* m_box;
     QTimer m_layerReplot;  // one layer replot for every change made in one pass of the loop
+    bool m_wholePlotPending = false;  // the next replot is the plot's, for the layer's buffer
     bool m_mouseInside = false;
     Handler m_onHoldToggle, m_onMouseLeave;
     std::function<void(double)> m_onMouseMove;

@@ -70,6 +70,15 @@ struct TOstrel::Parts {
 
 namespace {
 
+// Sets a control's font where it differs from the one it has from the window: setting an equal
+// font still tells the control and its children that their font changed, and a combo box
+// answers by building its list popup and laying out its items.
+void applyFont(QWidget* w, const QFont& f) {
+    if (w->font() != f) {
+        w->setFont(f);
+    }
+}
+
 QFont fontOf(const QFont& windowFont, const FontStyle& f) {
     QFont font = windowFont;
     if (!f.family.empty()) {
@@ -101,7 +110,7 @@ QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
     switch (s.kind) {
         case ControlKind::Label: {
             auto* label = new QLabel(text, &window);
-            label->setFont(fontOf(window.font(), s.font));
+            applyFont(label, fontOf(window.font(), s.font));
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             label->move(s.x, s.y);
             add(s.name,
@@ -110,7 +119,7 @@ QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
         }
         case ControlKind::Edit: {
             auto* edit = new QLineEdit(&window);
-            edit->setFont(fontOf(window.font(), s.font));
+            applyFont(edit, fontOf(window.font(), s.font));
             edit->setGeometry(place);
             edit->setText(
                 s.decimalText ? qs(withDecimalSeparator(s.text, locale.decimalSeparator())) : text);
@@ -127,7 +136,7 @@ QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
         }
         case ControlKind::CheckBox: {
             auto* box = new QCheckBox(text, &window);
-            box->setFont(fontOf(window.font(), s.font));
+            applyFont(box, fontOf(window.font(), s.font));
             box->setGeometry(place);
             fitCaption(box);
             add(s.name, std::make_unique<QtCheckBox>(box));
@@ -135,21 +144,21 @@ QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
         }
         case ControlKind::Button: {
             auto* button = new QPushButton(text, &window);
-            button->setFont(fontOf(window.font(), s.font));
+            applyFont(button, fontOf(window.font(), s.font));
             button->setGeometry(place);
             add(s.name, std::make_unique<QtButton>(button));
             return button;
         }
         case ControlKind::SpinBox: {
             auto* spin = new QSpinBox(&window);
-            spin->setFont(fontOf(window.font(), s.font));
+            applyFont(spin, fontOf(window.font(), s.font));
             spin->setGeometry(place);
             add(s.name, std::make_unique<QtSpinBox>(spin, s.spinMin, s.spinMax, s.spinValue));
             return spin;
         }
         case ControlKind::ComboBox: {
             auto* box = new QComboBox(&window);
-            box->setFont(fontOf(window.font(), s.font));
+            applyFont(box, fontOf(window.font(), s.font));
             box->setGeometry(place);
             auto adapter = std::make_unique<QtComboBox>(box);
             adapter->setItems(std::vector<std::string>(s.items.begin(), s.items.end()));
@@ -159,7 +168,7 @@ QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
         }
         case ControlKind::Chart: {
             auto* plot = new QCustomPlot(&window);
-            plot->setFont(fontOf(window.font(), s.font));
+            applyFont(plot, fontOf(window.font(), s.font));
             plot->setGeometry(place);
             const bool oscilloscope = s.name == "QXLogger_OSC";
             if (oscilloscope) {

@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -107,9 +108,9 @@ void QtChartSeries::add(double y) {
 
 namespace {
 
-// A buffered layer right below the given one.
-QCPLayer* addBufferedLayerBelow(QCustomPlot& plot, const QString& name, QCPLayer* above) {
-    plot.addLayer(name, above, QCustomPlot::limBelow);
+// A buffered layer on top of the plot's layers.
+QCPLayer* addBufferedLayerOnTop(QCustomPlot& plot, const QString& name) {
+    plot.addLayer(name, plot.layer(plot.layerCount() - 1), QCustomPlot::limAbove);
     QCPLayer* layer = plot.layer(name);
     layer->setMode(QCPLayer::lmBuffered);
     return layer;
@@ -122,11 +123,17 @@ QtChart::QtChart(QCustomPlot* plot, const std::vector<SeriesStyle>& series,
     : m_plot(plot),
       m_imageMenu(new ChartImageMenu(plot)),
       m_overlay(new ChartOverlay(plot, m_imageMenu->menu(), cursorBox)) {
-    // Below the overlay's layer, which was made first.
-    m_markers =
-        addBufferedLayerBelow(*m_plot, QString::fromLatin1(kMarkersLayer), m_overlay->layer());
-    m_traces =
-        addBufferedLayerBelow(*m_plot, QString::fromLatin1(kTracesLayer), m_overlay->layer());
+    // Above the overlay's layer, which was made first and moves on top of them when it first
+    // shows something. A chart without level markers has no layer for them: every buffered
+    // layer is a picture of the whole plot to clear at each full replot and to put on the screen
+    // at each paint.
+    const bool markers = std::any_of(series.begin(), series.end(), [](const SeriesStyle& s) {
+        return s.layer == SeriesLayer::Markers;
+    });
+    if (markers) {
+        m_markers = addBufferedLayerOnTop(*m_plot, QString::fromLatin1(kMarkersLayer));
+    }
+    m_traces = addBufferedLayerOnTop(*m_plot, QString::fromLatin1(kTracesLayer));
     for (const SeriesStyle& s : series) {
         auto* graph = new TraceGraph(m_plot->xAxis, m_plot->yAxis);  // the plot owns it
         graph->setName(s.name);
@@ -167,7 +174,7 @@ void QtChart::replot() {
     m_lastRedraw = what;
     // A layer replot needs the chart drawn once as it stands (QCustomPlot replots the whole
     // chart in its place until then); the widget repaints once for both layers.
-    if ((what & kRedrawMarkers) != 0) {
+    if ((what & kRedrawMarkers) != 0 && m_markers != nullptr) {
         m_markers->replot();
     }
     if ((what & kRedrawTraces) != 0) {

@@ -7,12 +7,13 @@
 // change shows by itself at most the chart's replot delay after it was made, and a burst of
 // changes, or a logger polled every 10 ms, costs one replot per delay instead of one per change.
 //
-// A replot redraws only what changed. The series draw on two buffered layers of their own above
-// the axes, "markers" and "traces" (in that order, so a trace crosses a marker), and points added
-// to a series redraw its layer alone: the axes, tick labels, grid, background and layout keep
-// the picture they were drawn with, and the widget puts the layers' pictures together. Clearing
-// a trace (a sweep restart, a double click) replots the whole chart, as do a resize and a saved
-// picture (QCustomPlot's own). The overlay's layer (chart_overlay.h) stays above both.
+// A replot redraws only what changed. The series draw on buffered layers of their own above the
+// axes, "markers" and "traces" (in that order, so a trace crosses a marker; a chart without level
+// markers has no "markers" layer), and points added to a series redraw its layer alone: the
+// axes, tick labels, grid, background and layout keep the picture they were drawn with, and the
+// widget puts the layers' pictures together. Clearing a trace (a sweep restart, a double click)
+// replots the whole chart, as do a resize and a saved picture (QCustomPlot's own). The overlay's
+// layer (chart_overlay.h) goes above both when it first shows something.
 #pragma once
 
 #include <QColor>

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QtTest>
 #include <algorithm>
+#include <set>
 
 #include "app/window/chart_overlay.h"
 #include "app/window/ostrel.h"
@@ -57,6 +58,23 @@ int lightPixelsOf(const QImage& image, QRect area) {
     return n;
 }
 
+// How many pictures the plot keeps for its layers (QCustomPlot's paint buffers, laid out at
+// each full replot), read through each layer's link to its buffer.
+struct LayerBuffer : QCPLayer {
+    static const QCPAbstractPaintBuffer* of(const QCPLayer* layer) {
+        return (layer->*(&LayerBuffer::mPaintBuffer)).toStrongRef().data();
+    }
+};
+
+int paintBuffers(const QCustomPlot* plot) {
+    std::set<const QCPAbstractPaintBuffer*> buffers;
+    for (int i = 0; i < plot->layerCount(); ++i) {
+        buffers.insert(LayerBuffer::of(plot->layer(i)));
+    }
+    buffers.erase(nullptr);
+    return static_cast<int>(buffers.size());
+}
+
 // The plot as it is on the screen: its buffers as last drawn, without a new replot.
 QImage onScreen(QCustomPlot* plot) {
     return plot->grab().toImage();
@@ -88,38 +106,51 @@ class ChartOverlayTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void readoutLayerIsTheTopmostBufferedOneAndAddsNoBuffer() {
+    // Until the readout shows something its layer holds nothing visible and shares the axes'
+    // picture: the oscilloscope keeps three (axes, markers, traces), the strip chart, which has
+    // no markers, two. The first cursor gives the layer a buffer of its own on top of the plot,
+    // with one full replot.
+    void readoutLayerTakesABufferOfItsOwnWhenItFirstShows() {
         WindowFixture f;
         ChartOverlay* overlay = f.oscChart->overlay();
         QCPLayer* layer = overlay->layer();
         QCOMPARE(layer->name(), QStringLiteral("readout"));
-        QCOMPARE(layer->mode(), QCPLayer::lmBuffered);
-        QCOMPARE(layer->index(), f.osc->layerCount() - 1);
+        QCOMPARE(layer->mode(), QCPLayer::lmLogical);
+        QVERIFY(layer->index() < f.osc->layer(QString::fromLatin1(kMarkersLayer))->index());
         for (int i = 0; i < f.oscChart->seriesCount(); ++i) {
             QVERIFY(f.oscChart->series(i).graph()->layer() != layer);
         }
-        // The stock layers hold nothing buffered of their own: one buffer below, one for the
-        // readout, as the stock plot had (its own buffered "overlay" layer); the series' two
-        // layers (qt_chart.h) have theirs, below the readout.
-        int buffered = 0;
-        for (int i = 0; i < f.osc->layerCount(); ++i) {
-            const QString name = f.osc->layer(i)->name();
-            if (name == QLatin1String(kTracesLayer) || name == QLatin1String(kMarkersLayer)) {
-                QCOMPARE(f.osc->layer(i)->mode(), QCPLayer::lmBuffered);
-                QVERIFY(i < layer->index());
-                continue;
-            }
-            buffered += f.osc->layer(i)->mode() == QCPLayer::lmBuffered ? 1 : 0;
-        }
-        QCOMPARE(buffered, 1);
+        QCOMPARE(paintBuffers(f.osc), 3);
+        QCOMPARE(paintBuffers(f.strip), 2);
+        QVERIFY(f.strip->layer(QString::fromLatin1(kMarkersLayer)) == nullptr);
+
+        QSignalSpy replots(f.osc, &QCustomPlot::afterReplot);
+        moveMouse(f.osc, f.osc->axisRect()->rect().center());
+        settle();
+        QCOMPARE(replots.count(), 1);
+        QCOMPARE(layer->mode(), QCPLayer::lmBuffered);
+        QCOMPARE(layer->index(), f.osc->layerCount() - 1);
+        QCOMPARE(paintBuffers(f.osc), 4);
+        QCOMPARE(paintBuffers(f.strip), 2);  // each chart's readout has its own layer
+
+        // The hold mark shows on the strip chart's readout layer the same way.
+        f.stripChart->overlay()->holdAction()->trigger();
+        QVERIFY(f.window.program().strip().held());
+        settle();
+        QCOMPARE(f.stripChart->overlay()->layer()->mode(), QCPLayer::lmBuffered);
+        QCOMPARE(paintBuffers(f.strip), 3);
     }
 
     void cursorFollowsTheMouseWithoutReplottingTheChart() {
         WindowFixture f;
         f.window.controls().Logger_Period_JvSpinEdit->setValue(10);
         ChartOverlay* overlay = f.oscChart->overlay();
-        QSignalSpy replots(f.osc, &QCustomPlot::afterReplot);
         const QRect area = f.osc->axisRect()->rect();
+        // The first cursor gives the readout its buffer (the test above); from then on the
+        // layer alone is drawn.
+        moveMouse(f.osc, area.center());
+        settle();
+        QSignalSpy replots(f.osc, &QCustomPlot::afterReplot);
         const int px = qRound(f.osc->xAxis->coordToPixel(401.0));  // point 400 or 401: answer 200
         moveMouse(f.osc, QPoint(px, area.center().y()));
         QVERIFY(overlay->cursorVisible());
