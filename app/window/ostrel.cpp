@@ -106,11 +106,12 @@ void fitCaption(QCheckBox* box) {
 QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
     const QString text = qs(s.text);
     const QRect place(s.x, s.y, s.width, s.height);
+    const QFont font = fontOf(window.font(), s.font);
     const Color windowText = fromQColor(window.palette().color(QPalette::WindowText));
     switch (s.kind) {
         case ControlKind::Label: {
             auto* label = new QLabel(text, &window);
-            applyFont(label, fontOf(window.font(), s.font));
+            applyFont(label, font);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             label->move(s.x, s.y);
             add(s.name,
@@ -119,7 +120,7 @@ QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
         }
         case ControlKind::Edit: {
             auto* edit = new QLineEdit(&window);
-            applyFont(edit, fontOf(window.font(), s.font));
+            applyFont(edit, font);
             edit->setGeometry(place);
             edit->setText(
                 s.decimalText ? qs(withDecimalSeparator(s.text, locale.decimalSeparator())) : text);
@@ -136,7 +137,7 @@ QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
         }
         case ControlKind::CheckBox: {
             auto* box = new QCheckBox(text, &window);
-            applyFont(box, fontOf(window.font(), s.font));
+            applyFont(box, font);
             box->setGeometry(place);
             fitCaption(box);
             add(s.name, std::make_unique<QtCheckBox>(box));
@@ -144,21 +145,21 @@ QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
         }
         case ControlKind::Button: {
             auto* button = new QPushButton(text, &window);
-            applyFont(button, fontOf(window.font(), s.font));
+            applyFont(button, font);
             button->setGeometry(place);
             add(s.name, std::make_unique<QtButton>(button));
             return button;
         }
         case ControlKind::SpinBox: {
             auto* spin = new QSpinBox(&window);
-            applyFont(spin, fontOf(window.font(), s.font));
+            applyFont(spin, font);
             spin->setGeometry(place);
             add(s.name, std::make_unique<QtSpinBox>(spin, s.spinMin, s.spinMax, s.spinValue));
             return spin;
         }
         case ControlKind::ComboBox: {
             auto* box = new QComboBox(&window);
-            applyFont(box, fontOf(window.font(), s.font));
+            applyFont(box, font);
             box->setGeometry(place);
             auto adapter = std::make_unique<QtComboBox>(box);
             adapter->setItems(std::vector<std::string>(s.items.begin(), s.items.end()));
@@ -168,7 +169,7 @@ QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
         }
         case ControlKind::Chart: {
             auto* plot = new QCustomPlot(&window);
-            applyFont(plot, fontOf(window.font(), s.font));
+            applyFont(plot, font);
             plot->setGeometry(place);
             const bool oscilloscope = s.name == "QXLogger_OSC";
             if (oscilloscope) {

@@ -51,20 +51,20 @@ void nameApplication() {
 
 }  // namespace
 
-FontConfigWarmUp::FontConfigWarmUp()
-    : m_thread([] { FcInit(); }),
+StartupWarmUp::StartupWarmUp()
+    : m_fontConfig([] { FcInit(); }),
       // The separator is read here, on the calling thread, before the application exists.
       m_frequencyLists([separator = vantrel::qt::QtLocale().decimalSeparator()] {
           vantrel::KeptFrequencyTables(separator);
       }) {}
 
-FontConfigWarmUp::~FontConfigWarmUp() {
+StartupWarmUp::~StartupWarmUp() {
     finish();
 }
 
-void FontConfigWarmUp::finish() {
-    if (m_thread.joinable()) {
-        m_thread.join();
+void StartupWarmUp::finish() {
+    if (m_fontConfig.joinable()) {
+        m_fontConfig.join();
     }
     if (m_frequencyLists.joinable()) {
         m_frequencyLists.join();
@@ -72,10 +72,10 @@ void FontConfigWarmUp::finish() {
 }
 
 VantrelApplication::VantrelApplication(int& argc, char** argv)
-    : FontWarmedApplication(argc, argv),
+    : WarmedUpApplication(argc, argv),
       m_messageBox(std::make_unique<vantrel::qt::MessageBoxErrorDisplay>()),
       m_display(m_messageBox.get()) {
-    FontConfigWarmUp::finish();  // the font configuration is loaded: Qt's font database next
+    StartupWarmUp::finish();  // the font configuration is loaded: Qt's font database next
     // The font database is read on a thread of its own while the rest of the application and
     // the window are set up; Qt's font database locks itself, so the window's first text waits
     // only for what is not read yet.

@@ -19,29 +19,30 @@
 
 class QWidget;
 
-// Loads the font configuration (its files and caches) on a thread of its own while the
-// application connects to the display, so that the window's first text does not wait for it, and
-// on another one builds the generator's frequency lists for the user's decimal separator (the
-// window's generator takes them when its form is created); finish() (or the destructor) waits
-// for both. Fontconfig's set-up and the kept frequency tables are thread-safe.
-class FontConfigWarmUp {
+// Work done beside the application's connection to the display, each on a thread of its own:
+// loading the font configuration (its files and caches), so that the window's first text does
+// not wait for it, and building the generator's frequency lists for the user's decimal separator
+// (the window's generator takes them when its form is created). Made and finished on the
+// application's thread; finish() (or the destructor) waits for both. Fontconfig's set-up and the
+// kept frequency tables are thread-safe.
+class StartupWarmUp {
   public:
-    FontConfigWarmUp();
-    ~FontConfigWarmUp();
-    FontConfigWarmUp(const FontConfigWarmUp&) = delete;
-    FontConfigWarmUp& operator=(const FontConfigWarmUp&) = delete;
+    StartupWarmUp();
+    ~StartupWarmUp();
+    StartupWarmUp(const StartupWarmUp&) = delete;
+    StartupWarmUp& operator=(const StartupWarmUp&) = delete;
     void finish();
 
   private:
-    std::thread m_thread;
+    std::thread m_fontConfig;
     std::thread m_frequencyLists;
 };
 
-// A QApplication whose construction loads the font configuration beside it: the warm-up is built
+// A QApplication whose construction has the start-up work done beside it: the warm-up is built
 // before the QApplication part.
-class FontWarmedApplication : protected FontConfigWarmUp, public QApplication {
+class WarmedUpApplication : protected StartupWarmUp, public QApplication {
   public:
-    FontWarmedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    WarmedUpApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 };
 
 // A QApplication whose event delivery catches any exception that escapes an event handler and
@@ -52,9 +53,9 @@ class FontWarmedApplication : protected FontConfigWarmUp, public QApplication {
 // else escapes an event. It also sets the widget style the fixed layout of the window is drawn for,
 // the program's identity on the desktop (name, display name, desktop file name, icon) and loads
 // Qt's own translations for the user's locale. The font configuration is loaded meanwhile
-// (FontWarmedApplication) and is ready when the constructor returns. The program's icon is set
+// (WarmedUpApplication) and is ready when the constructor returns. The program's icon is set
 // just after the first paint of any window, so that drawing it does not delay the window.
-class VantrelApplication : public FontWarmedApplication {
+class VantrelApplication : public WarmedUpApplication {
     Q_OBJECT
 
   public:

@@ -1,13 +1,12 @@
 #include "app/window/window_fonts.h"
 
+#include <QFont>
 #include <QFontDatabase>
 #include <QHash>
-#include <algorithm>
-#include <mutex>
-
-#include <QFont>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <mutex>
 
 namespace vantrel::qt {
 
