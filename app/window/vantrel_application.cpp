@@ -129,7 +129,7 @@ std::string messageOf(const std::exception_ptr& exception) {
 bool VantrelApplication::notify(QObject* receiver, QEvent* event) {
     if (!m_iconSet && event->type() == QEvent::Paint) {
         m_iconSet = true;
-        QTimer::singleShot(0, this, [this] { setWindowIcon(projectIcon()); });
+        QTimer::singleShot(0, this, [] { QApplication::setWindowIcon(projectIcon()); });
     }
     try {
         return QApplication::notify(receiver, event);
