@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStringList>
+#include <QStringListModel>
 #include <algorithm>
 
 #include "app/window/vantrel_application.h"
@@ -254,7 +255,12 @@ void QtSpinBox::setMaximum(int v) {
 // --- QtComboBox ---
 
 QtComboBox::QtComboBox(QComboBox* box)
-    : m_box(box), m_normalColor(fromQColor(box->palette().color(QPalette::Text))) {
+    : m_box(box),
+      m_items(new QStringListModel(box)),
+      m_normalColor(fromQColor(box->palette().color(QPalette::Text))) {
+    // The items are one list of texts: a long list is filled in one step, without an item
+    // object (and its allocations) for each entry.
+    m_box->setModel(m_items);
     m_box->setEditable(true);
     m_box->setInsertPolicy(QComboBox::NoInsert);
     // Inline completion would change the text behind the typing; the list is there for choosing.
@@ -296,9 +302,8 @@ void QtComboBox::setItems(const std::vector<std::string>& items) {
     }
     const QSignalBlocker block(m_box);
     const QString text = m_box->currentText();
-    m_box->clear();
-    m_box->addItems(list);
-    // Filling an empty box selects its first item; the list is to come with none selected.
+    m_items->setStringList(list);
+    // A new list selects its first item; the list is to come with none selected.
     m_box->setCurrentIndex(-1);
     m_box->setEditText(text);
     m_typedOver = false;

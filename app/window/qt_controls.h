@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QStringListModel;
 class QWidget;
 
 namespace vantrel::qt {
@@ -176,6 +177,7 @@ class QtComboBox : public ComboBox {
     void entered();
 
     QComboBox* m_box;
+    QStringListModel* m_items;  // the box's model, owned by the box
     Color m_normalColor;
     bool m_invalid = false;
     bool m_typedOver = false;     // the text was typed and may match no item

@@ -149,6 +149,30 @@ class AdaptersTest : public QObject {
         QCOMPARE(changes, 0);  // nothing the program does raises the change
     }
 
+    // A new list replaces the old one whole: the text stays, nothing is selected, nothing is
+    // raised, and the new items are the ones chosen and found.
+    void comboTakesANewListKeepingItsTextAndSelectingNothing() {
+        auto* widget = new QComboBox(m_parent.get());
+        QtComboBox box(widget);
+        box.setItems(frequencyTexts(1088));
+        box.setItemIndex(5);
+        int changes = 0;
+        box.onChange([&] { ++changes; });
+
+        box.setItems({"генератор", "ПК", "5,00E+3"});
+        QCOMPARE(box.itemCount(), 3);
+        QCOMPARE(box.itemIndex(), -1);
+        QCOMPARE(box.text(), std::string("5,00E+3"));
+        QCOMPARE(widget->itemText(1), QStringLiteral("ПК"));
+        box.setItemIndex(2);
+        QCOMPARE(box.itemIndex(), 2);
+        box.setItems({});
+        QCOMPARE(box.itemCount(), 0);
+        QCOMPARE(box.itemIndex(), -1);
+        QCOMPARE(box.text(), std::string("5,00E+3"));
+        QCOMPARE(changes, 0);
+    }
+
     void comboSetItemIndexOutsideTheListSelectsNothingAndKeepsTheText() {
         auto* widget = new QComboBox(m_parent.get());
         QtComboBox box(widget);
