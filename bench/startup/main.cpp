@@ -8,7 +8,8 @@
 // start), one after the other, each in a fresh process, and takes the time from just before the
 // process is started to the first paint of its window; R rounds (default 20) are judged on the
 // medians. Prints each phase of both (process start to main(), the application object, the
-// window built, shown, first paint), the medians and the ratio line
+// window built, shown, first paint), the medians, what the program adds in milliseconds (the
+// median of the rounds' differences) and the ratio line
 //     ratio: startup 1.23
 // Exit 0 when the program takes at most kTarget times the bare window's time, 1 when it takes
 // longer, 2 when a run failed. Run it on the display to be measured (e.g. under xvfb-run); with
@@ -141,6 +142,15 @@ int main(int argc, char** argv) {
     std::printf("medians:\n");
     printStart("bare", b.median());
     printStart("vantrel", w.median());
+    // What the program adds, paired round by round (each pair started back to back, so both
+    // see the same spell of the machine): steadier than the ratio, which falls when the bare
+    // window is slow (the display server answering late) and rises when it is quick.
+    std::vector<double> added;
+    for (std::size_t i = 0; i < w.starts.size(); ++i) {
+        added.push_back(w.starts[i].paint - b.starts[i].paint);
+    }
+    std::printf("added: startup %+.1f ms over the bare window (median of the rounds)\n",
+                median(added));
     const double ratio = w.median().paint / b.median().paint;
     const bool met = ratio <= kTarget;
     std::printf("target: startup <= %.1f x the bare window %s\n", kTarget, met ? "met" : "MISSED");
