@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QStringList>
 #include <QStringListModel>
+#include <QStyle>
 #include <algorithm>
 
 #include "app/window/vantrel_application.h"
@@ -49,6 +50,26 @@ void setPaletteColor(QWidget* w, QPalette::ColorRole role, Color c) {
 }  // namespace
 
 // --- QtLabel ---
+
+QSize plainTextSize(QLabel* label) {
+    label->ensurePolished();  // as the size hint does: polishing may change the font
+    if (label->text().isEmpty() || label->textFormat() != Qt::PlainText || label->wordWrap() ||
+        label->frameWidth() != 0 || label->margin() != 0 || label->indent() > 0 ||
+        label->buddy() != nullptr || !label->pixmap().isNull()) {
+        return label->sizeHint();
+    }
+    // What QLabel's size hint lays out: the text in a 2000-pixel box, without the centring
+    // flags, plus the contents margins, and no smaller than the minimum size.
+    const QMargins m = label->contentsMargins();
+    const Qt::Alignment align =
+        QStyle::visualAlignment(label->layoutDirection(), label->alignment()) &
+        ~(Qt::AlignVCenter | Qt::AlignHCenter);
+    constexpr int kBox = 2000;
+    const QRect text = label->fontMetrics().boundingRect(0, 0, kBox - m.left() - m.right(), kBox,
+                                                         static_cast<int>(align), label->text());
+    return QSize(text.width() + m.left() + m.right(), text.height() + m.top() + m.bottom())
+        .expandedTo(label->minimumSize());
+}
 
 QtLabel::QtLabel(QLabel* label, QSize minimumSize, Color layoutColor)
     : m_label(label), m_minimumSize(minimumSize), m_layoutColor(layoutColor) {
@@ -103,7 +124,7 @@ void QtLabel::showColor() {
 }
 
 void QtLabel::fitToText() {
-    const QSize hint = m_label->sizeHint();
+    const QSize hint = plainTextSize(m_label);
     m_label->resize(std::max(hint.width(), m_minimumSize.width()),
                     std::max(hint.height(), m_minimumSize.height()));
     placeFrame();

@@ -32,6 +32,12 @@ Color fromQColor(const QColor& c);
 // error display (VantrelApplication), and the event loop goes on.
 void raise(const Handler& h);
 
+// The size QLabel's own size hint gives a label of plain text, from one layout of the text:
+// the hint lays it out three times (for the minimum size as well), at every new text. A label
+// with no text (sized apart by QLabel) or more than a plain unwrapped text (rich text, wrapping,
+// a frame, a margin, an indent, a buddy, a picture) gets its size hint.
+QSize plainTextSize(QLabel* label);
+
 // A label that sizes itself to its caption, never smaller than its layout size (as an
 // autosizing label does: the layout's width and height are only a minimum).
 //

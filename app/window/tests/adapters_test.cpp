@@ -339,6 +339,64 @@ class AdaptersTest : public QObject {
         QCOMPARE(sized->size(), QSize(108, 23));
     }
 
+    // A label's size from one layout of its text is the size Qt's own hint gives, for the
+    // window's kinds of text and fonts: one line, none, several, Cyrillic, an ampersand, edge
+    // spaces, a right-aligned text, in the window's regular, bold italic and serif readout fonts.
+    void labelSizeFromOneLayoutIsTheSizeHint_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("italic");
+        QTest::addColumn<bool>("right");
+        const QList<QString> texts{QString(),
+                                   QStringLiteral("U"),
+                                   QStringLiteral("7,5315 В"),
+                                   QStringLiteral("Частота, Гц"),
+                                   QStringLiteral("два\nстроки"),
+                                   QStringLiteral("A&B && C"),
+                                   QStringLiteral("  12 345  ")};
+        struct Font {
+            const char* name;
+            const char* family;
+            int pixels;
+            bool bold, italic;
+        };
+        const Font fonts[] = {{"regular", "Liberation Sans", 11, false, false},
+                              {"bold italic", "Liberation Sans", 15, true, true},
+                              {"readout", "Liberation Serif", 20, true, false}};
+        for (const Font& f : fonts) {
+            for (int i = 0; i < texts.size(); ++i) {
+                for (const bool right : {false, true}) {
+                    QTest::addRow("%s, text %d%s", f.name, i, right ? ", right" : "")
+                        << texts[i] << QString::fromLatin1(f.family) << f.pixels << f.bold
+                        << f.italic << right;
+                }
+            }
+        }
+    }
+    void labelSizeFromOneLayoutIsTheSizeHint() {
+        QFETCH(QString, text);
+        QFETCH(QString, family);
+        QFETCH(int, pixels);
+        QFETCH(bool, bold);
+        QFETCH(bool, italic);
+        QFETCH(bool, right);
+        QFont font(family);
+        font.setPixelSize(pixels);
+        font.setBold(bold);
+        font.setItalic(italic);
+        auto* measured = new QLabel(text, m_parent.get());
+        measured->setTextFormat(Qt::PlainText);
+        measured->setFont(font);
+        measured->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+        auto* hinted = new QLabel(text, m_parent.get());
+        hinted->setTextFormat(Qt::PlainText);
+        hinted->setFont(font);
+        hinted->setAlignment(measured->alignment());
+        QCOMPARE(plainTextSize(measured), hinted->sizeHint());
+    }
+
     void labelColourIsSetAndResetToItsLayoutColour() {
         auto* widget = new QLabel("Частотомер", m_parent.get());
         QtLabel label(widget, QSize(0, 0), colors::Red);
