@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -275,6 +276,29 @@ void QtSpinBox::setMaximum(int v) {
 
 // --- QtComboBox ---
 
+namespace {
+
+// Makes a box not yet shown editable with no completer (inline completion would change the text
+// behind the typing; the list is there for choosing): what setEditable(true) and then
+// setCompleter(nullptr) leave, less the completer built only to be dropped. setLineEdit() gives
+// a line edit that has no completer one over the box's model (a proxy wired to each of the
+// model's signals: 0.7 M instructions a box); this line edit comes with one of no model, which
+// setting none deletes. The list popup is made later, when first asked for, as an editable
+// box's (a plain list, a scroll bar where needed): what setEditable() turns the popup it makes
+// at once into.
+void makeEditableWithoutCompleter(QComboBox* box) {
+    auto* edit = new QLineEdit(box);
+    edit->setPalette(box->palette());
+    edit->setCompleter(new QCompleter(edit));
+    box->setLineEdit(edit);
+    box->setCompleter(nullptr);  // deletes the line edit's completer, which it owns
+    if (!box->testAttribute(Qt::WA_Resized)) {
+        box->adjustSize();
+    }
+}
+
+}  // namespace
+
 QtComboBox::QtComboBox(QComboBox* box)
     : m_box(box),
       m_items(new QStringListModel(box)),
@@ -282,10 +306,8 @@ QtComboBox::QtComboBox(QComboBox* box)
     // The items are one list of texts: a long list is filled in one step, without an item
     // object (and its allocations) for each entry.
     m_box->setModel(m_items);
-    m_box->setEditable(true);
+    makeEditableWithoutCompleter(m_box);
     m_box->setInsertPolicy(QComboBox::NoInsert);
-    // Inline completion would change the text behind the typing; the list is there for choosing.
-    m_box->setCompleter(nullptr);
     // The size comes from the layout; this spares measuring every item of a long list.
     m_box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     if (auto* list = qobject_cast<QListView*>(m_box->view())) {

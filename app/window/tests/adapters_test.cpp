@@ -1,11 +1,16 @@
 // The event rules of the Qt control adapters, driven both by the program (the adapter's setters)
 // and by the user (key and mouse events on the widgets).
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
+#include <QStringListModel>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QtTest>
 #include <memory>
 #include <string>
@@ -259,6 +264,68 @@ class AdaptersTest : public QObject {
         QCOMPARE(entered.size(), std::size_t{1});
         QCOMPARE(box.itemIndex(), 2);
         QCOMPARE(changes, typed);  // the typing already showed that state
+    }
+
+    // The box is editable as setEditable(true) makes it, less the completer the box drops: the
+    // same line edit colours, item painter, scroll bar and mouse tracking, and the same list
+    // popup when it opens, in each of the styles this machine has (Fusion, the program's, gives
+    // a box that is not editable a menu-like popup, and an editable one a plain list).
+    void comboIsEditableAsSetEditableMakesItWithNoCompleter_data() {
+        QTest::addColumn<QString>("styleName");
+        for (const QString& name : QStyleFactory::keys()) {
+            QTest::newRow(name.toUtf8().constData()) << name;
+        }
+    }
+    void comboIsEditableAsSetEditableMakesItWithNoCompleter() {
+        QFETCH(QString, styleName);
+        const QString previousStyle = QApplication::style()->name();
+        QApplication::setStyle(QStyleFactory::create(styleName));
+        const auto restoreStyle =
+            qScopeGuard([&] { QApplication::setStyle(QStyleFactory::create(previousStyle)); });
+        QStringList items;
+        for (const std::string& item : frequencyTexts(40)) {
+            items.push_back(QString::fromStdString(item));
+        }
+
+        auto* twin = new QComboBox(m_parent.get());
+        twin->setGeometry(10, 10, 120, 22);
+        twin->setModel(new QStringListModel(items, twin));
+        twin->setEditable(true);
+        twin->setCompleter(nullptr);
+        auto* widget = new QComboBox(m_parent.get());
+        widget->setGeometry(10, 40, 120, 22);
+        QtComboBox box(widget);
+        box.setItems(frequencyTexts(40));
+
+        QVERIFY(widget->isEditable());
+        QCOMPARE(widget->completer(), nullptr);
+        QCOMPARE(widget->lineEdit()->palette(), twin->lineEdit()->palette());
+        QCOMPARE(widget->lineEdit()->hasFrame(), twin->lineEdit()->hasFrame());
+        QCOMPARE(widget->focusPolicy(), twin->focusPolicy());
+        QCOMPARE(widget->itemDelegate()->metaObject()->className(),
+                 twin->itemDelegate()->metaObject()->className());
+        QCOMPARE(widget->view()->verticalScrollBarPolicy(),
+                 twin->view()->verticalScrollBarPolicy());
+        QCOMPARE(widget->view()->hasMouseTracking(), twin->view()->hasMouseTracking());
+
+        const auto popupOf = [](QComboBox* combo) {
+            combo->showPopup();
+            QWidget* popup = combo->view()->window();
+            QStringList shown;
+            for (const QWidget* child : popup->findChildren<QWidget*>()) {
+                if (child->isVisible()) {
+                    shown.push_back(QString::fromLatin1(child->metaObject()->className()) +
+                                    QLatin1Char(' ') + QString::number(child->geometry().width()) +
+                                    QLatin1Char('x') + QString::number(child->geometry().height()));
+                }
+            }
+            const QSize size = popup->size();
+            combo->hidePopup();
+            return std::make_pair(size, shown);
+        };
+        const auto popup = popupOf(widget);
+        QVERIFY(!popup.second.isEmpty());
+        QCOMPARE(popup, popupOf(twin));
     }
 
     void comboShowsAnInvalidTextInRed() {
