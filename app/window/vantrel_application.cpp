@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <QCommandLineParser>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -10,6 +11,7 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QStyleFactory>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -51,15 +54,45 @@ void nameApplication() {
 
 }  // namespace
 
-StartupWarmUp::StartupWarmUp()
+std::string requestedPlatform(int argc, char** argv) {
+    std::string names;
+    if (const char* env = std::getenv("QT_QPA_PLATFORM")) {
+        names = env;
+    }
+    // Qt takes the option with one dash or two; the last one given counts.
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (argv[i] != nullptr && argv[i + 1] != nullptr &&
+            (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)) {
+            names = argv[++i];
+        }
+    }
+    // "wayland;xcb" tries each in turn; "xcb:option=value" gives the plugin options.
+    return names.substr(0, names.find_first_of(";:"));
+}
+
+bool platformAsksSessionBus(const std::string& platform) {
+    return platform.empty() || platform == "xcb" || platform.rfind("wayland", 0) == 0;
+}
+
+StartupWarmUp::StartupWarmUp(int argc, char** argv)
     : m_fontConfig([] { FcInit(); }),
       // The separator is read here, on the calling thread, before the application exists.
       m_frequencyLists([separator = vantrel::qt::QtLocale().decimalSeparator()] {
           vantrel::KeptFrequencyTables(separator);
-      }) {}
+      }) {
+    if (platformAsksSessionBus(requestedPlatform(argc, argv))) {
+        // Qt takes the first thread that uses it for its main thread: this one, before the bus
+        // thread does.
+        QThread::currentThread();
+        m_sessionBus = std::thread([] { QDBusConnection::sessionBus(); });
+    }
+}
 
 StartupWarmUp::~StartupWarmUp() {
     finish();
+    if (m_sessionBus.joinable()) {
+        m_sessionBus.join();
+    }
 }
 
 void StartupWarmUp::finish() {

@@ -21,13 +21,18 @@ class QWidget;
 
 // Work done beside the application's connection to the display, each on a thread of its own:
 // loading the font configuration (its files and caches), so that the window's first text does
-// not wait for it, and building the generator's frequency lists for the user's decimal separator
-// (the window's generator takes them when its form is created). Made and finished on the
-// application's thread; finish() (or the destructor) waits for both. Fontconfig's set-up and the
-// kept frequency tables are thread-safe.
+// not wait for it; building the generator's frequency lists for the user's decimal separator
+// (the window's generator takes them when its form is created); and, on a desktop platform,
+// connecting to the session bus. Qt's accessibility bridge asks the session bus whether a screen
+// reader is on when the window sets its first text, and until then that text waits for the
+// connection: a few milliseconds, and more where no bus runs and one is looked for. Made and
+// finished on the application's thread; finish() waits for the first two, the destructor for
+// all three. Fontconfig's set-up, the kept frequency tables and Qt's bus connections are
+// thread-safe.
 class StartupWarmUp {
   public:
-    StartupWarmUp();
+    // argc and argv are the program's command line, read for the platform it asks Qt for.
+    StartupWarmUp(int argc, char** argv);
     ~StartupWarmUp();
     StartupWarmUp(const StartupWarmUp&) = delete;
     StartupWarmUp& operator=(const StartupWarmUp&) = delete;
@@ -36,13 +41,22 @@ class StartupWarmUp {
   private:
     std::thread m_fontConfig;
     std::thread m_frequencyLists;
+    std::thread m_sessionBus;
 };
+
+// The platform the command line (-platform NAME) or else QT_QPA_PLATFORM asks Qt for, as Qt reads
+// them: the first of the names, without its options; empty for Qt's default.
+std::string requestedPlatform(int argc, char** argv);
+// Whether Qt's accessibility bridge on the platform asks the session bus: the desktop platforms
+// (X11 and Wayland, Qt's default among them) do; offscreen, minimal and the like have none.
+bool platformAsksSessionBus(const std::string& platform);
 
 // A QApplication whose construction has the start-up work done beside it: the warm-up is built
 // before the QApplication part.
 class WarmedUpApplication : protected StartupWarmUp, public QApplication {
   public:
-    WarmedUpApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    WarmedUpApplication(int& argc, char** argv)
+        : StartupWarmUp(argc, argv), QApplication(argc, argv) {}
 };
 
 // A QApplication whose event delivery catches any exception that escapes an event handler and

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -150,6 +151,71 @@ class ApplicationTest : public QObject {
             QVERIFY2(QString::fromStdString(parsed.message).contains(directoryOrMessage),
                      parsed.message.c_str());
         }
+    }
+
+    // The platform Qt will be asked for, read before the application exists (the session bus is
+    // connected at start only where Qt's accessibility bridge will ask it): the command line's
+    // -platform over QT_QPA_PLATFORM, the first of a list, without options.
+    void requestedPlatform_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("environment");  // null: QT_QPA_PLATFORM unset
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("asksSessionBus");
+        const QStringList none{"vantrel"};
+        QTest::newRow("default") << none << QByteArray() << "" << true;
+        QTest::newRow("empty") << none << QByteArray("") << "" << true;
+        QTest::newRow("xcb") << none << QByteArray("xcb") << "xcb" << true;
+        QTest::newRow("xcb options") << none << QByteArray("xcb:nograb") << "xcb" << true;
+        QTest::newRow("wayland list") << none << QByteArray("wayland;xcb") << "wayland" << true;
+        QTest::newRow("wayland-egl") << none << QByteArray("wayland-egl") << "wayland-egl" << true;
+        QTest::newRow("offscreen") << none << QByteArray("offscreen") << "offscreen" << false;
+        QTest::newRow("minimal") << none << QByteArray("minimal") << "minimal" << false;
+        QTest::newRow("argument over environment")
+            << QStringList{"vantrel", "-platform", "offscreen"} << QByteArray("xcb") << "offscreen"
+            << false;
+        QTest::newRow("two dashes") << QStringList{"vantrel", "--platform", "xcb"}
+                                    << QByteArray("offscreen") << "xcb" << true;
+        QTest::newRow("last argument counts")
+            << QStringList{"vantrel", "-platform", "xcb", "-platform", "vnc"} << QByteArray()
+            << "vnc" << false;
+        QTest::newRow("argument without a value")
+            << QStringList{"vantrel", "-platform"} << QByteArray("offscreen") << "offscreen"
+            << false;
+        QTest::newRow("a value, not an option")
+            << QStringList{"vantrel", "--record-dir", "-platform"} << QByteArray() << "" << true;
+    }
+    void requestedPlatform() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, environment);
+        QFETCH(QString, platform);
+        QFETCH(bool, asksSessionBus);
+        const QByteArray previous = qgetenv("QT_QPA_PLATFORM");
+        const bool wasSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+        const auto restore = qScopeGuard([&] {
+            if (wasSet) {
+                qputenv("QT_QPA_PLATFORM", previous);
+            } else {
+                qunsetenv("QT_QPA_PLATFORM");
+            }
+        });
+        if (environment.isNull()) {
+            qunsetenv("QT_QPA_PLATFORM");
+        } else {
+            qputenv("QT_QPA_PLATFORM", environment);
+        }
+        std::vector<QByteArray> bytes;
+        for (const QString& argument : arguments) {
+            bytes.push_back(argument.toUtf8());
+        }
+        std::vector<char*> argv;
+        for (QByteArray& argument : bytes) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        const std::string requested =
+            ::requestedPlatform(static_cast<int>(bytes.size()), argv.data());
+        QCOMPARE(QString::fromStdString(requested), platform);
+        QCOMPARE(platformAsksSessionBus(requested), asksSessionBus);
     }
 
   private:
