@@ -204,10 +204,12 @@ class ApplicationTest : public QObject {
             qputenv("QT_QPA_PLATFORM", environment);
         }
         std::vector<QByteArray> bytes;
+        bytes.reserve(static_cast<std::size_t>(arguments.size()));
         for (const QString& argument : arguments) {
             bytes.push_back(argument.toUtf8());
         }
         std::vector<char*> argv;
+        argv.reserve(bytes.size() + 1);
         for (QByteArray& argument : bytes) {
             argv.push_back(argument.data());
         }
