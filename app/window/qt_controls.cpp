@@ -280,12 +280,12 @@ namespace {
 
 // Makes a box not yet shown editable with no completer (inline completion would change the text
 // behind the typing; the list is there for choosing): what setEditable(true) and then
-// setCompleter(nullptr) leave, less the completer built only to be dropped. setLineEdit() gives
-// a line edit that has no completer one over the box's model (a proxy wired to each of the
-// model's signals: 0.7 M instructions a box); this line edit comes with one of no model, which
-// setting none deletes. The list popup is made later, when first asked for, as an editable
-// box's (a plain list, a scroll bar where needed): what setEditable() turns the popup it makes
-// at once into.
+// setCompleter(nullptr) leave, less the completer built only to be dropped. setLineEdit() builds
+// a completer over the box's model (a proxy wired to each of the model's signals: 0.7 M
+// instructions a box) for a line edit that has none, so this line edit comes with one of no
+// model, which setting none then deletes. The list popup is made later, when first asked for, as
+// an editable box's (a plain list, a scroll bar where needed), which is what setEditable() turns
+// the popup it makes at once into.
 void makeEditableWithoutCompleter(QComboBox* box) {
     auto* edit = new QLineEdit(box);
     edit->setPalette(box->palette());

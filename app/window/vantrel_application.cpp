@@ -61,8 +61,7 @@ std::string requestedPlatform(int argc, char** argv) {
     }
     // Qt takes the option with one dash or two; the last one given counts.
     for (int i = 1; i + 1 < argc; ++i) {
-        if (argv[i] != nullptr && argv[i + 1] != nullptr &&
-            (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) {
             names = argv[++i];
         }
     }
