@@ -1,0 +1,14 @@
+#include "app/cli/subcommand.h"
+
+namespace vantrel::cli {
+
+const std::vector<const Subcommand*>& subcommands() {
+    // One entry per subcommand.
+    static const std::vector<const Subcommand*> all{
+        &kReadCommand,
+        &kRecordCommand,
+    };
+    return all;
+}
+
+}  // namespace vantrel::cli
