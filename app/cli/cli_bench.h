@@ -60,6 +60,8 @@ class CliBench {
     Program& program() { return *m_program; }
     // The local clock of the record lines.
     Clock& clock() { return m_clock; }
+    // The user's decimal separator, as the program uses it.
+    char separator() const { return m_locale.decimalSeparator(); }
     HeadlessControls& controls() { return *m_controls; }
     bool demo() const { return m_sim != nullptr; }
     // The simulated bench (--demo), else null.

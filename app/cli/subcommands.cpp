@@ -7,6 +7,7 @@ const std::vector<const Subcommand*>& subcommands() {
     static const std::vector<const Subcommand*> all{
         &kReadCommand,
         &kRecordCommand,
+        &kGeneratorCommand,
     };
     return all;
 }
