@@ -5,10 +5,7 @@ namespace vantrel::cli {
 const std::vector<const Subcommand*>& subcommands() {
     // One entry per subcommand.
     static const std::vector<const Subcommand*> all{
-        &kListCommand,
-        &kReadCommand,
-        &kRecordCommand,
-        &kGeneratorCommand,
+        &kListCommand, &kReadCommand, &kRecordCommand, &kGeneratorCommand, &kExportCommand,
     };
     return all;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -103,6 +104,10 @@ TEST(CliCommandLine, RefusesBadWordsWithExitTwoAndWritesNothing) {
         {{"generator", "--demo", "--ch2", "-5"}, "-5"},
         {{"generator", "--demo", "--ch3", "1000"}, "--ch3 1000"},
         {{"list", "--demo", "--all"}, "--all"},
+        {{"export"}, "no record file"},
+        {{"export", "x.csv", "--to", "xlsx"}, "--to xlsx"},
+        {{"export", "x.csv", "--decimal", ";"}, "--decimal ;"},
+        {{"export", "x.csv", "y.csv", "--out", here + "/nowhere"}, "nowhere"},
     };
     for (const Refusal& c : cases) {
         std::string line;
@@ -157,6 +162,29 @@ TEST(CliGenerator, PrintsTheEntryATypedFrequencyWentTo) {
     EXPECT_EQ(r.out,
               "ch1: generator 9.99E+2 Hz (999.273 Hz, entry 576)\n"
               "ch2: PC level high\n");
+}
+
+TEST(CliExport, ReportsATornLastLineWithItsNumberAfterTheWholeLines) {
+    TempDir dir;
+    const std::string file = (dir.path() / "f05032013090703.csv").string();
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "05032013;090703045;1000;1\r\n05032013;090703095;999;0\r\n05032013;0907";
+    }
+    const CliResult r = RunCli({{"export", file}, dir.path().string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("f05032013090703.csv: line 3: a torn last line"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out,
+              "time,mode,status,v1_a_V,v1_b_V,c1,v2_a_V,v2_b_V,c2,frequency_Hz,state\r\n"
+              "2013-03-05T09:07:03.045,meter,,,,,,,,1000,1\r\n"
+              "2013-03-05T09:07:03.095,meter,,,,,,,,999,0\r\n");
+    // An export never replaces a file: the same again to the file is refused.
+    const std::string out = (dir.path() / "out.csv").string();
+    EXPECT_EQ(RunCli({{"export", file, "--out", out}, "/"}).exitCode, 1);
+    const CliResult again = RunCli({{"export", file, "--out", out}, "/"});
+    EXPECT_EQ(again.exitCode, 2);
+    EXPECT_NE(again.err.find("exists"), std::string::npos) << again.err;
 }
 
 }  // namespace
