@@ -61,6 +61,29 @@ TEST(CliRecord, StopsOnSigtermWithEveryFileWholeUnderAnEmptyEnvironment) {
     }
 }
 
+// The disk fills up for real (a file size limit, SIGXFSZ ignored): the state says so, and the
+// lines resume once there is room again, as in the window; the file holds whole lines only.
+TEST(CliRecord, TellsFailingWritesAndResumesWhenThereIsRoomAgain) {
+    TempDir dir;
+    testing::CliRun run({"record", "--demo", "--meter", "--period", "10"}, dir.path().string());
+    run.fileSizeLimit = 300;  // about a dozen meter lines
+    run.liftLimitAfter = std::chrono::milliseconds(1000);
+    run.signalAfter = std::chrono::milliseconds(2000);
+    run.signal = SIGTERM;
+    const CliResult r = RunCli(run);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::size_t failing = r.err.find("meter: write failing");
+    ASSERT_NE(failing, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("meter: recording", failing), std::string::npos) << r.err;
+    ASSERT_EQ(dir.names().size(), 1U);
+    const std::string path = (dir.path() / *dir.names().begin()).string();
+    Counted counted;
+    std::string error;
+    ASSERT_TRUE(readRecordFile(path, {}, counted, error)) << error;
+    EXPECT_TRUE(counted.problems.empty()) << counted.problems.front();
+    EXPECT_GT(counted.rows, 30U);  // lines after the limit was lifted
+}
+
 TEST(CliRecord, StopsEachFileAtItsCount) {
     TempDir dir;
     const CliResult r = RunCli(
