@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (format == ExportFormat::Csv) {
             check(text.size() >= 2 && text.substr(text.size() - 2) == "\r\n");
             std::size_t commas = 0;
-            for (const char c : text) {
+            for (const char& c : text) {
                 commas += c == ',' ? 1 : 0;
                 check(c != '"' && (c != '\n' || &c == &text.back()));
             }
