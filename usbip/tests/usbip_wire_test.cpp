@@ -1,10 +1,10 @@
-#include "vmtest/usbip_wire.h"
+#include "usbip/usbip_wire.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace vantrel::vmtest::usbip {
+namespace vantrel::usbip {
 namespace {
 
 DeviceRecord Logger() {
@@ -159,4 +159,4 @@ TEST(RetUnlink, CarriesTheUnlinksOwnSeqnumAndItsStatus) {
 }
 
 }  // namespace
-}  // namespace vantrel::vmtest::usbip
+}  // namespace vantrel::usbip
