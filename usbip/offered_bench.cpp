@@ -53,7 +53,8 @@ std::string DefaultSerial(InstrumentKind kind) {
     return "QXF-0001";
 }
 
-OfferedBench::OfferedBench(std::vector<Offer> offers) : m_bench(m_clock, 1), m_offers(std::move(offers)) {
+OfferedBench::OfferedBench(std::vector<Offer> offers)
+    : m_bench(m_clock, 1), m_offers(std::move(offers)) {
     for (std::size_t i = 0; i < m_offers.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
             if (m_offers[j].kind == m_offers[i].kind) {

@@ -41,7 +41,8 @@ std::string PeerText(const sockaddr_storage& address) {
 // A text from the peer as it may go into the log: printable ASCII, anything else as '?'.
 std::string Printable(const std::string& text) {
     std::string out = text;
-    std::replace_if(out.begin(), out.end(), [](char c) { return c < 0x20 || c > 0x7E; }, '?');
+    std::replace_if(
+        out.begin(), out.end(), [](char c) { return c < 0x20 || c > 0x7E; }, '?');
     return out;
 }
 
@@ -53,8 +54,7 @@ std::string Hex4(std::uint32_t value) {
 
 }  // namespace
 
-UsbipServer::UsbipServer(std::vector<OfferedDevice> devices, const ServerOptions& options,
-                         Log log)
+UsbipServer::UsbipServer(std::vector<OfferedDevice> devices, const ServerOptions& options, Log log)
     : m_devices(std::move(devices)),
       m_imported(m_devices.size(), false),
       m_options(options),
@@ -83,9 +83,9 @@ UsbipServer::UsbipServer(std::vector<OfferedDevice> devices, const ServerOptions
     // may still linger in TIME_WAIT.
     const int one = 1;
     setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    const std::string where = (address.ss_family == AF_INET6 ? "[" + options.address + "]"
-                                                             : options.address) +
-                              ":" + std::to_string(options.port);
+    const std::string where =
+        (address.ss_family == AF_INET6 ? "[" + options.address + "]" : options.address) + ":" +
+        std::to_string(options.port);
     if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         listen(m_listener, static_cast<int>(kMaxWaiting)) != 0) {
         const std::runtime_error error = SystemError("listening on " + where);

@@ -44,15 +44,15 @@
 namespace vantrel::usbip {
 
 struct OfferedDevice {
-    DevlistEntry entry;                // the record (bus id, IDs, classes) and the interfaces
-    UsbInstrument* device = nullptr;   // answers the URB stage; outlives the server
-    std::function<void()> attached;    // at a successful import, before the reply is sent
-    std::function<void()> detached;    // once its connection has ended
+    DevlistEntry entry;               // the record (bus id, IDs, classes) and the interfaces
+    UsbInstrument* device = nullptr;  // answers the URB stage; outlives the server
+    std::function<void()> attached;   // at a successful import, before the reply is sent
+    std::function<void()> detached;   // once its connection has ended
 };
 
 struct ServerOptions {
     std::string address = "127.0.0.1";  // a numeric IPv4 or IPv6 address
-    std::uint16_t port = 3240;           // 0: any free port (port() tells which)
+    std::uint16_t port = 3240;          // 0: any free port (port() tells which)
     bool logExchanges = false;
     std::chrono::milliseconds requestTimeout{10000};
 };

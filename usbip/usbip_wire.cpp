@@ -45,7 +45,6 @@ constexpr std::size_t kIdProduct = 302;
 constexpr std::size_t kBcdDevice = 304;
 constexpr std::size_t kDeviceClass = 306;
 
-
 }  // namespace
 
 std::uint32_t ReadBe32(const std::uint8_t* p) {

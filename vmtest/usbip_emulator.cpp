@@ -29,8 +29,8 @@
 #include <string>
 
 #include "sim/sim_clock.h"
-#include "vmtest/instrument_models.h"
 #include "usbip/usb_instrument.h"
+#include "vmtest/instrument_models.h"
 #include "vmtest/usbip_port.h"
 
 namespace {
@@ -125,7 +125,7 @@ class Emulator {
             slot.usb = std::make_unique<UsbInstrument>(
                 device, vendor != 0 ? vendor : device.vendorId(), device.productId(),
                 vantrel::usbip::UsbStrings{device.manufacturerString(), device.productString(),
-                                            "VT" + name + "-0001"});
+                                           "VT" + name + "-0001"});
         }
         slot.model->powerUp();
         auto log = [name](const std::string& line) {

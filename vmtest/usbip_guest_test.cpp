@@ -16,8 +16,8 @@
 
 #include <array>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -33,11 +33,11 @@ namespace {
 
 using vantrel::vmtest::Check;
 using vantrel::vmtest::GuestBench;
+using vantrel::vmtest::kArrivalMs;
 using vantrel::vmtest::Note;
 using vantrel::vmtest::PumpUntil;
 using vantrel::vmtest::Real;
 using vantrel::vmtest::TapDevice;
-using vantrel::vmtest::kArrivalMs;
 
 struct Instrument {
     const char* busId;
@@ -210,7 +210,8 @@ class UsbipGuestTest {
         m_bench.markPlugged(i.busId);
         const std::size_t before = m_bench.tap().arrived.size();
         const Ran ran = Run(std::string("usbip attach -r 127.0.0.1 -b ") + i.busId);
-        const std::shared_ptr<TapDevice> device = ran.status == 0 ? m_bench.nextArrival(before) : nullptr;
+        const std::shared_ptr<TapDevice> device =
+            ran.status == 0 ? m_bench.nextArrival(before) : nullptr;
         if (!device) {
             Note(std::string("usbip attach -b ") + i.busId + " exited " +
                  std::to_string(ran.status) + Indented(ran.out));
@@ -245,8 +246,9 @@ class UsbipGuestTest {
                   entry.find("0 - ") != std::string::npos &&
                   entry.find("(03/00/00)") != std::string::npos;
         }
-        Check(all, "usbip list -r 127.0.0.1 lists 1-1, 1-2 and 1-3 as 20a0:4173, device class "
-                   "00/00/00 with one interface of class 03/00/00 (HID)");
+        Check(all,
+              "usbip list -r 127.0.0.1 lists 1-1, 1-2 and 1-3 as 20a0:4173, device class "
+              "00/00/00 with one interface of class 03/00/00 (HID)");
     }
 
     // `usbip attach` of each; the window finds each with its strings; `usbip port` shows them.
@@ -255,8 +257,8 @@ class UsbipGuestTest {
             QElapsedTimer clock;
             clock.start();
             const bool arrived = attach(i);
-            Note(std::string("usbip attach -b ") + i.busId + " to the arrival: " +
-                 std::to_string(clock.elapsed()) + " ms");
+            Note(std::string("usbip attach -b ") + i.busId +
+                 " to the arrival: " + std::to_string(clock.elapsed()) + " ms");
             const std::shared_ptr<TapDevice> device = m_present[i.busId];
             vantrel::hid::HidapiDevice* real = arrived ? Real(device) : nullptr;
             std::string serial;
@@ -284,8 +286,9 @@ class UsbipGuestTest {
             const auto p = ports.find(i.busId);
             shown = shown && p != ports.end() && p->second.host == "127.0.0.1";
         }
-        Check(shown, "usbip port shows the three ports with remote host 127.0.0.1 and bus ids 1-1, "
-                     "1-2, 1-3");
+        Check(shown,
+              "usbip port shows the three ports with remote host 127.0.0.1 and bus ids 1-1, "
+              "1-2, 1-3");
     }
 
     // As in the other USB scenarios: polling, calibration (detached and attached again), and
@@ -297,8 +300,8 @@ class UsbipGuestTest {
         vantrel::Link& link = m_bench.window().program().link();
         // Channel 1 from the generator's timer: prescaler code 1, divider 249: 33 000 Hz.
         const auto kind = vantrel::InstrumentKind::Generator;
-        vantrel::CommandFrame frame{vantrel::command::Control, link.NextSequence(kind), 0, 0x42, 1,
-                                    249, 0, 0};
+        vantrel::CommandFrame frame{
+            vantrel::command::Control, link.NextSequence(kind), 0, 0x42, 1, 249, 0, 0};
         vantrel::SetFrameChecksum(frame);
         vantrel::CommandFrame echo{};
         Check(link.WriteFrame(kind, frame) && link.ReadFrame(kind, echo) && echo[5] == 249,
@@ -390,9 +393,10 @@ class UsbipGuestTest {
               "a new server listens on 127.0.0.1:3240 at once");
         const bool again = attach(kLogger) && attach(kMeter);
         const int answers = again ? GuestBench::MeasurementAnswers(m_bench.logger) : 0;
-        Check(again && PumpUntil(
-                           [&] { return GuestBench::MeasurementAnswers(m_bench.logger) > answers + 2; },
-                           5000) &&
+        Check(again &&
+                  PumpUntil(
+                      [&] { return GuestBench::MeasurementAnswers(m_bench.logger) > answers + 2; },
+                      5000) &&
                   GuestBench::Green(c().QXLogger_Label) &&
                   GuestBench::Green(c().QXFrequencyMeter_Label),
               "attached again to the new server, logger and meter arrive and are polled");

@@ -90,8 +90,14 @@ class Client {
 };
 
 Bytes Header(std::uint16_t version, std::uint16_t code) {
-    return {static_cast<std::uint8_t>(version >> 8), static_cast<std::uint8_t>(version),
-            static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code), 0, 0, 0, 0};
+    return {static_cast<std::uint8_t>(version >> 8),
+            static_cast<std::uint8_t>(version),
+            static_cast<std::uint8_t>(code >> 8),
+            static_cast<std::uint8_t>(code),
+            0,
+            0,
+            0,
+            0};
 }
 
 void PutBe32(Bytes& b, std::size_t at, std::uint32_t v) {
@@ -133,8 +139,8 @@ std::optional<Reply> ReadReply(Client& c, bool in) {
     if (!header || ReadBe32(header->data()) != kRetSubmit) {
         return std::nullopt;
     }
-    Reply r{ReadBe32(header->data() + 4), static_cast<std::int32_t>(ReadBe32(header->data() + 20)),
-            {}};
+    Reply r{
+        ReadBe32(header->data() + 4), static_cast<std::int32_t>(ReadBe32(header->data() + 20)), {}};
     const std::uint32_t length = in ? ReadBe32(header->data() + 24) : 0;
     if (length > 0) {
         const std::optional<Bytes> data = c.read(length);
@@ -225,7 +231,8 @@ class UsbipServerTest : public testing::Test {
             return std::nullopt;
         }
         const std::optional<Reply> set = ReadReply(c, false);
-        if (!set || set->status != 0 || !c.send(ControlSubmit(seqnum + 1, {0xA1, 0x01, 0x0300, 0, 8}))) {
+        if (!set || set->status != 0 ||
+            !c.send(ControlSubmit(seqnum + 1, {0xA1, 0x01, 0x0300, 0, 8}))) {
             return std::nullopt;
         }
         const std::optional<Reply> get = ReadReply(c, true);
@@ -294,10 +301,11 @@ TEST_F(UsbipServerTest, TheGeneratorsOutputOneFeedsTheMeter) {
     ASSERT_TRUE(Import(meter, "1-3"));
     // Channel 1 from the generator: prescaler code 1 (N = 1), divider 249: 33 000 Hz.
     ASSERT_TRUE(Exchange(generator, {command::Control, 1, 0, 0x42, 1, 249, 0, 0}, 10));
-    const std::optional<Bytes> answer = Exchange(meter, {command::Measure, 2, 0, 0, 0, 0, 0, 0}, 20);
+    const std::optional<Bytes> answer =
+        Exchange(meter, {command::Measure, 2, 0, 0, 0, 0, 0, 0}, 20);
     ASSERT_TRUE(answer);
-    const std::int32_t count = static_cast<std::int32_t>(
-        (*answer)[3] | (*answer)[4] << 8 | (*answer)[5] << 16 | (*answer)[6] << 24);
+    const std::int32_t count = static_cast<std::int32_t>((*answer)[3] | (*answer)[4] << 8 |
+                                                         (*answer)[5] << 16 | (*answer)[6] << 24);
     EXPECT_NEAR(count, 33000, 1) << "the count, within the jitter of one";
 }
 
@@ -329,7 +337,10 @@ TEST_F(UsbipServerTest, AMalformedRequestIsAnsweredOrClosedAndLoggedWhileOthersA
          busyOrNot(kOpNoDevice), "import of 1-9: no such device"},
         {"bus id of control characters", unterminated, false, busyOrNot(kOpNoDevice),
          "import of ????????????????????????????????: no such device"},
-        {"closed mid-request", Bytes(import19.begin(), import19.begin() + 18), true, {},
+        {"closed mid-request",
+         Bytes(import19.begin(), import19.begin() + 18),
+         true,
+         {},
          "after 18 of 40 bytes"},
         {"silent peer", {}, false, {}, "no whole request within 300 ms"},
     };

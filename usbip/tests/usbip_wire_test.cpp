@@ -85,10 +85,10 @@ TEST(DevlistReply, IsTheCountThenEachRecordFollowedByItsInterfaces) {
     ASSERT_EQ(m.size(), 8u + 4 + 312 + 4 + 312 + 8);
     EXPECT_EQ(std::vector<std::uint8_t>(m.begin(), m.begin() + 12),
               (std::vector<std::uint8_t>{0x01, 0x11, 0x00, 0x05, 0, 0, 0, 0, 0, 0, 0, 2}));
-    EXPECT_EQ(m[12 + 0x100], '1');       // the first record's busid
-    EXPECT_EQ(m[12 + 0x137], 1);         // its bNumInterfaces, set from its interfaces
-    EXPECT_EQ(m[12 + 312], 3);           // its interface: class, subclass, protocol, pad
-    EXPECT_EQ(m[12 + 316 + 0x137], 2);   // the second record's bNumInterfaces
+    EXPECT_EQ(m[12 + 0x100], '1');      // the first record's busid
+    EXPECT_EQ(m[12 + 0x137], 1);        // its bNumInterfaces, set from its interfaces
+    EXPECT_EQ(m[12 + 312], 3);          // its interface: class, subclass, protocol, pad
+    EXPECT_EQ(m[12 + 316 + 0x137], 2);  // the second record's bNumInterfaces
     EXPECT_EQ(m[12 + 316 + 312 + 1], 1);
     EXPECT_EQ(m[12 + 316 + 312 + 4], 0xFF);
 
