@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -177,16 +178,14 @@ class UsbipServerTest : public testing::Test {
         m_log.push_back(line);
         m_logged.notify_all();
     }
-    // Waits for a log line that contains `text`.
-    bool logged(const std::string& text) {
+    // Waits for `count` log lines that contain `text`.
+    bool logged(const std::string& text, std::size_t count = 1) {
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_logged.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] {
-            for (const std::string& line : m_log) {
-                if (line.find(text) != std::string::npos) {
-                    return true;
-                }
-            }
-            return false;
+            return static_cast<std::size_t>(
+                       std::count_if(m_log.begin(), m_log.end(), [&](const std::string& line) {
+                           return line.find(text) != std::string::npos;
+                       })) >= count;
         });
     }
 
@@ -304,8 +303,8 @@ TEST_F(UsbipServerTest, TheGeneratorsOutputOneFeedsTheMeter) {
     const std::optional<Bytes> answer =
         Exchange(meter, {command::Measure, 2, 0, 0, 0, 0, 0, 0}, 20);
     ASSERT_TRUE(answer);
-    const std::int32_t count = static_cast<std::int32_t>((*answer)[3] | (*answer)[4] << 8 |
-                                                         (*answer)[5] << 16 | (*answer)[6] << 24);
+    const auto count = static_cast<std::int32_t>((*answer)[3] | (*answer)[4] << 8 |
+                                                 (*answer)[5] << 16 | (*answer)[6] << 24);
     EXPECT_NEAR(count, 33000, 1) << "the count, within the jitter of one";
 }
 
@@ -415,6 +414,7 @@ TEST_F(UsbipServerTest, PeersWaitingForTheirRequestAreBoundedAndHoldUpNoOne) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, kRequestTimeout)
         << "refused without waiting for the idle ones";
     idle.clear();
+    EXPECT_TRUE(logged("closed the connection without a request", UsbipServer::kMaxWaiting));
     EXPECT_TRUE(list()) << "once they are gone, a new peer is served";
 }
 
