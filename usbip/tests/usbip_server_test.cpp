@@ -382,6 +382,17 @@ TEST_F(UsbipServerTest, AnUrbStreamThatCannotBeFollowedEndsTheConnection) {
     PutBe32(huge, 24, 0x10000000);  // an OUT data stage of 256 MiB
     Bytes unknown(kUrbHeaderSize, 0);
     PutBe32(unknown, 0, 9);
+    // Interrupt IN submits, each held until unlinked: one more than the connection keeps.
+    Bytes held;
+    for (std::uint32_t n = 0; n <= UrbConnection::kMaxPending; ++n) {
+        Bytes submit(kUrbHeaderSize, 0);
+        PutBe32(submit, 0, kCmdSubmit);
+        PutBe32(submit, 4, 100 + n);
+        PutBe32(submit, 12, kDirIn);
+        PutBe32(submit, 16, 1);  // endpoint 1
+        PutBe32(submit, 24, 8);
+        held.insert(held.end(), submit.begin(), submit.end());
+    }
     struct Case {
         const char* what;
         Bytes sent;
@@ -390,6 +401,7 @@ TEST_F(UsbipServerTest, AnUrbStreamThatCannotBeFollowedEndsTheConnection) {
     const Case cases[] = {
         {"OUT stage above the bound", huge, "1-1 error: OUT transfer of 268435456 bytes"},
         {"unknown command", unknown, "1-1 error: unknown command 9"},
+        {"65 URBs held", held, "1-1 error: more than 64 transfers pending"},
     };
     for (const Case& c : cases) {
         Client peer(m_server.port());
