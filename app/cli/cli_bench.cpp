@@ -6,7 +6,6 @@
 #include "app/core/core_timer.h"
 #include "app/hid/hidapi_controller.h"
 #include "link/bounded_device_controller.h"
-#include "sim/demo_bench.h"
 #include "sim/sim_bench.h"
 #include "sim/sim_clock.h"
 
@@ -21,7 +20,7 @@ CliBench::CliBench(const BenchSettings& settings) {
     if (settings.demo) {
         m_simClock = std::make_unique<sim::SteadyClock>();
         m_sim = std::make_unique<sim::SimBench>(*m_simClock, 1);
-        sim::setUpDemoBench(*m_sim);
+        sim::SetUpDemoSignals(*m_sim);
         // An instrument that vanishes does so inside a transfer, on its device worker; its
         // removal is delivered by the event loop, as the real bus delivers it.
         m_sim->setPendingHook([bench = m_sim.get()] {

@@ -4,8 +4,9 @@
 # without recommended packages brings exactly the declared dependencies, after which
 #   - the package holds exactly the files listed below, in place, with their modes;
 #   - the programs find every library they need, answer --help from /usr/bin without a display,
-#     and both start their windows there; vantrel-cli links no display library and records on
-#     the simulated bench with no environment at all;
+#     both windows start there, and vantrel-usbip-bench listens and stops on SIGTERM;
+#     vantrel-cli links no display library and records on the simulated bench with no
+#     environment at all;
 #   - the recording's systemd user unit passes systemd-analyze verify (the host's, on the
 #     installed unit and programs), and is started and stopped as the user manager would (no
 #     systemd runs in the root): its commands with their specifiers put in, then its KillSignal;
@@ -24,6 +25,7 @@ expected_files=(
     "/usr/bin/vantrel 755"
     "/usr/bin/vantrel-cli 755"
     "/usr/bin/vantrel-demo 755"
+    "/usr/bin/vantrel-usbip-bench 755"
     "/usr/lib/systemd/user/vantrel-record@.service 644"
     "/usr/lib/udev/rules.d/70-vantrel.rules 644"
     "/usr/share/applications/org.vantrel.Vantrel.desktop 644"
@@ -33,6 +35,7 @@ expected_files=(
     "/usr/share/lintian/overrides/vantrel 644"
     "/usr/share/man/man1/vantrel-cli.1.gz 644"
     "/usr/share/man/man1/vantrel-demo.1.gz 644"
+    "/usr/share/man/man1/vantrel-usbip-bench.1.gz 644"
     "/usr/share/man/man1/vantrel.1.gz 644"
     "/usr/share/metainfo/org.vantrel.Vantrel.metainfo.xml 644"
 )
@@ -127,7 +130,7 @@ in_root() {
     # Only what apt installed for the Depends line is there: every library the programs need
     # is found, and they run from their installed path.
     local program missing
-    for program in vantrel vantrel-demo vantrel-cli; do
+    for program in vantrel vantrel-demo vantrel-usbip-bench vantrel-cli; do
         missing=$(chroot "$root" ldd "/usr/bin/$program" | grep 'not found' || true)
         [ -z "$missing" ] || fail "$program misses libraries: $missing"
     done
@@ -147,9 +150,19 @@ in_root() {
         grep -q -- '--record-dir <DIR>' <<< "$help" || fail "$program --help: $help"
         [ "$program" != vantrel ] || sed 's/^/    /' <<< "$help"
     done
+    help=$(chroot "$root" env -i PATH=/usr/bin:/bin /usr/bin/vantrel-usbip-bench --help 2>&1) ||
+        fail "vantrel-usbip-bench --help: $help"
+    grep -q -- '--offer LIST' <<< "$help" || fail "vantrel-usbip-bench --help: $help"
+    # The server listens (on 127.0.0.1, any free port) until it is stopped: SIGTERM from timeout
+    # after 2 s, which it answers by ending cleanly.
+    local served rc
+    served=$(chroot "$root" env -i PATH=/usr/bin:/bin timeout 2 /usr/bin/vantrel-usbip-bench \
+        --port 0 2>&1) && rc=0 || rc=$?
+    [ "$rc" -eq 124 ] && grep -q '^listening on 127\.0\.0\.1:' <<< "$served" &&
+        grep -q '^stopped$' <<< "$served" || fail "vantrel-usbip-bench ended with $rc: $served"
     # The windows (offscreen) run until they are closed: still running after 5 s means they
     # started. Both programs at once.
-    local pids=() rc
+    local pids=()
     for program in vantrel vantrel-demo; do
         chroot "$root" env -i PATH=/usr/bin:/bin HOME=/root QT_QPA_PLATFORM=offscreen \
             timeout 5 "/usr/bin/$program" > "$root/tmp/$program.log" 2>&1 &
@@ -161,7 +174,7 @@ in_root() {
         pids=("${pids[@]:1}")
         [ "$rc" -eq 124 ] || { cat "$root/tmp/$program.log"; fail "$program ended with $rc"; }
     done
-    step "vantrel and vantrel-demo run from /usr/bin with the declared dependencies"
+    step "vantrel, vantrel-demo and vantrel-usbip-bench run from /usr/bin as installed"
 
     help=$(chroot "$root" env -i /usr/bin/vantrel-cli --help 2>&1) || fail "vantrel-cli --help: $help"
     grep -q '^  record ' <<< "$help" || fail "vantrel-cli --help: $help"
