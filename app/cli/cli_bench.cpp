@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/core/core_timer.h"
+#include "app/hid/access_advice.h"
 #include "app/hid/hidapi_controller.h"
 #include "link/bounded_device_controller.h"
 #include "sim/sim_bench.h"
@@ -33,6 +34,12 @@ CliBench::CliBench(const BenchSettings& settings) {
         devices = m_bounded.get();
     } else {
         m_hid = std::make_unique<hid::HidapiController>();
+        // An instrument's node this user may not open: the window's advice, on stderr (list
+        // lists it instead).
+        m_hid->setAccessRefusedHandler([](const std::string& devnode, int error) {
+            std::fprintf(stderr, "vantrel-cli: %s\n",
+                         hid::AccessRefusedText(devnode, error).c_str());
+        });
         devices = m_hid.get();
     }
     ErrorDisplay* errors = &m_errors;

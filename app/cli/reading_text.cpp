@@ -88,7 +88,7 @@ std::string MeterReadingLine(const MeterReading& r, bool json) {
         return IsoLocalTime(r.time) + " meter " + std::to_string(r.hertz) + " Hz state " +
                (r.state ? "1" : "0") + " result " + r.resultText;
     }
-    return R"({"time":")" + IsoLocalTime(r.time) + R"(","instrument":"meter","frequency_hz":)" +
+    return R"({"time":")" + IsoLocalTime(r.time) + R"(","instrument":"meter","frequency_Hz":)" +
            std::to_string(r.hertz) + R"(,"state":)" + (r.state ? "1" : "0") + R"(,"result_text":)" +
            JsonString(r.resultText) + "}";
 }

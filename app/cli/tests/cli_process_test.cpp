@@ -174,7 +174,7 @@ TEST(CliRead, PrintsTheReadoutsOnePerLine) {
     const CliResult json = RunCli(comma);
     ASSERT_EQ(json.exitCode, 0) << json.err;
     const std::regex object(
-        R"(\{"time":"[-0-9T:.]{23}","instrument":"meter","frequency_hz":\d+,"state":[01],"result_text":"[^"]+"\})");
+        R"(\{"time":"[-0-9T:.]{23}","instrument":"meter","frequency_Hz":\d+,"state":[01],"result_text":"[^"]+"\})");
     ASSERT_EQ(linesOf(json.out).size(), 1U);
     EXPECT_TRUE(std::regex_match(linesOf(json.out)[0], object)) << json.out;
 }
