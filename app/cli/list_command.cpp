@@ -91,12 +91,11 @@ std::string instrumentLine(Program& program, InstrumentKind kind, bool json) {
         }
         return line;
     }
-    std::string line =
-        "{\"kind\":\"" + std::string(CliName(kind)) +
-        "\",\"node\":" + (node.empty() ? "null" : JsonString(node)) +
-        ",\"product\":" + JsonString(product) + ",\"serial\":" + JsonString(serial) +
-        ",\"opened\":true,\"answering\":" + (answering == "answering" ? "true" : "false") +
-        ",\"coefficients\":[";
+    std::string line = R"({"kind":")" + std::string(CliName(kind)) + R"(","node":)" +
+                       (node.empty() ? "null" : JsonString(node)) + R"(,"product":)" +
+                       JsonString(product) + R"(,"serial":)" + JsonString(serial) +
+                       R"(,"opened":true,"answering":)" +
+                       (answering == "answering" ? "true" : "false") + R"(,"coefficients":[)";
     for (std::size_t i = 0; i < coefficients.size(); ++i) {
         line += (i > 0 ? "," : "") + coefficients[i];
     }
@@ -117,9 +116,8 @@ std::string refusalLine(const Refusal& r, bool json) {
         }
         return "instrument " + r.devnode + " not opened: " + std::strerror(r.error) + indented;
     }
-    return "{\"kind\":null,\"node\":" + JsonString(r.devnode) +
-           ",\"opened\":false,\"reason\":" + JsonString(std::strerror(r.error)) +
-           ",\"advice\":" + JsonString(advice) + "}";
+    return R"({"kind":null,"node":)" + JsonString(r.devnode) + R"(,"opened":false,"reason":)" +
+           JsonString(std::strerror(r.error)) + R"(,"advice":)" + JsonString(advice) + "}";
 }
 
 int runList(CommandContext& context) {
