@@ -82,11 +82,11 @@ void appendExportRow(std::string& out, const RecordRow& row, ExportFormat format
         out += "\r\n";
         return;
     }
-    out += "{\"time\":\"";
+    out += R"({"time":")";
     appendTime(out, row);
-    out += "\",\"mode\":\"";
+    out += R"(","mode":")";
     out += recordLayoutName(row.layout);
-    out += "\",\"status\":";
+    out += R"(","status":)";
     out += row.status >= 0 ? std::to_string(row.status) : "null";
     for (const RecordColumn c : kColumns) {
         out += ",\"" + columnName(c) + "\":";

@@ -1,11 +1,11 @@
 #include "app/cli/tests/cli_process.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -24,12 +24,14 @@ CliResult RunCli(const CliRun& run) {
     std::vector<std::string> argStore{path};
     argStore.insert(argStore.end(), run.args.begin(), run.args.end());
     std::vector<char*> argv;
+    argv.reserve(argStore.size() + 1);
     for (std::string& a : argStore) {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
     std::vector<std::string> envStore = run.env;
     std::vector<char*> envp;
+    envp.reserve(envStore.size() + 1);
     for (std::string& e : envStore) {
         envp.push_back(e.data());
     }
