@@ -76,7 +76,7 @@ class ComboBoxContract : public ControlContract {};
 class TimerContract : public ControlContract {};
 
 // Names the suites' cases after the implementation.
-inline std::string implementationName(const ::testing::TestParamInfo<Implementation>& info) {
+inline std::string ImplementationName(const ::testing::TestParamInfo<Implementation>& info) {
     return info.param.name;
 }
 
@@ -86,7 +86,7 @@ inline std::string implementationName(const ::testing::TestParamInfo<Implementat
     using ::vantrel::contract::suite;                                                             \
     INSTANTIATE_TEST_SUITE_P(                                                                     \
         name, suite, ::testing::Values(::vantrel::contract::Implementation{#name, makeFunction}), \
-        ::vantrel::contract::implementationName)
+        ::vantrel::contract::ImplementationName)
 
 // Runs every suite on the controls of makeFunction (a function returning a
 // std::unique_ptr<ControlMaker>).

@@ -81,11 +81,11 @@ class QtControlMaker : public contract::ControlMaker {
         QTest::keyClick(static_cast<QtComboBox&>(box).widget()->lineEdit(), Qt::Key_Return);
     }
     Color shownTextColor(const Edit& edit) override {
-        return fromQColor(
+        return FromQColor(
             static_cast<const QtEdit&>(edit).widget()->palette().color(QPalette::Text));
     }
     Color shownCaptionColor(const Label& label) override {
-        return fromQColor(
+        return FromQColor(
             static_cast<const QtLabel&>(label).widget()->palette().color(QPalette::WindowText));
     }
     void letTimePass(Timer&) override { QTest::qWait(60); }
