@@ -13,7 +13,7 @@ constexpr RecordColumn kColumns[] = {RecordColumn::V1A,       RecordColumn::V1B,
                                      RecordColumn::Frequency, RecordColumn::State};
 
 // "v1_a_V", "c1", "frequency_Hz": the reader's column name and its unit.
-std::string columnName(RecordColumn column) {
+std::string ColumnName(RecordColumn column) {
     const RecordColumnInfo& info = recordColumnInfo(column);
     std::string name = info.name;
     if (info.unit[0] != '\0') {
@@ -23,7 +23,7 @@ std::string columnName(RecordColumn column) {
     return name;
 }
 
-void appendTime(std::string& out, const RecordRow& row) {
+void AppendTime(std::string& out, const RecordRow& row) {
     char text[40];
     const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d",
                                 row.date.year, row.date.month, row.date.day, row.time.hour,
@@ -32,7 +32,7 @@ void appendTime(std::string& out, const RecordRow& row) {
 }
 
 // The value as its line wrote it, with '.'; `json` writes what JSON has no number for as null.
-void appendValue(std::string& out, double value, int decimals, bool json) {
+void AppendValue(std::string& out, double value, int decimals, bool json) {
     if (std::isnan(value)) {
         out += json ? "null" : "NaN";
         return;
@@ -53,20 +53,20 @@ void appendValue(std::string& out, double value, int decimals, bool json) {
 
 }  // namespace
 
-std::string exportHeader(ExportFormat format) {
+std::string ExportHeader(ExportFormat format) {
     if (format == ExportFormat::JsonLines) {
         return {};
     }
     std::string header = "time,mode,status";
     for (const RecordColumn c : kColumns) {
-        header += ',' + columnName(c);
+        header += ',' + ColumnName(c);
     }
     return header + "\r\n";
 }
 
-void appendExportRow(std::string& out, const RecordRow& row, ExportFormat format) {
+void AppendExportRow(std::string& out, const RecordRow& row, ExportFormat format) {
     if (format == ExportFormat::Csv) {
-        appendTime(out, row);
+        AppendTime(out, row);
         out += ',';
         out += recordLayoutName(row.layout);
         out += ',';
@@ -76,22 +76,22 @@ void appendExportRow(std::string& out, const RecordRow& row, ExportFormat format
         for (const RecordColumn c : kColumns) {
             out += ',';
             if (row.has(c)) {
-                appendValue(out, row.get(c), row.decimalsOf(c), false);
+                AppendValue(out, row.get(c), row.decimalsOf(c), false);
             }
         }
         out += "\r\n";
         return;
     }
     out += R"({"time":")";
-    appendTime(out, row);
+    AppendTime(out, row);
     out += R"(","mode":")";
     out += recordLayoutName(row.layout);
     out += R"(","status":)";
     out += row.status >= 0 ? std::to_string(row.status) : "null";
     for (const RecordColumn c : kColumns) {
-        out += ",\"" + columnName(c) + "\":";
+        out += ",\"" + ColumnName(c) + "\":";
         if (row.has(c)) {
-            appendValue(out, row.get(c), row.decimalsOf(c), true);
+            AppendValue(out, row.get(c), row.decimalsOf(c), true);
         } else {
             out += "null";
         }
@@ -99,7 +99,7 @@ void appendExportRow(std::string& out, const RecordRow& row, ExportFormat format
     out += "}\n";
 }
 
-const char* exportProblemReason(RecordProblemKind kind) {
+const char* ExportProblemReason(RecordProblemKind kind) {
     switch (kind) {
         case RecordProblemKind::NotRecordLine:
             return "not a record line";
@@ -129,12 +129,12 @@ const char* exportProblemReason(RecordProblemKind kind) {
     return "unreadable";
 }
 
-std::string exportProblemText(const RecordProblem& problem) {
+std::string ExportProblemText(const RecordProblem& problem) {
     std::string text;
     if (problem.lineNumber > 0) {
         text = "line " + std::to_string(problem.lineNumber) + ": ";
     }
-    text += exportProblemReason(problem.kind);
+    text += ExportProblemReason(problem.kind);
     if (!problem.detail.empty()) {
         text += ": " + problem.detail;
     }
@@ -149,7 +149,7 @@ void RecordExporter::row(const RecordRow& row) {
         return;
     }
     m_line.clear();
-    appendExportRow(m_line, row, m_format);
+    AppendExportRow(m_line, row, m_format);
     m_writer(m_line);
     ++m_rows;
 }

@@ -34,14 +34,14 @@ namespace vantrel {
 enum class ExportFormat { Csv, JsonLines };
 
 // The header line (CSV; empty for JSON lines), with its line end.
-std::string exportHeader(ExportFormat format);
+std::string ExportHeader(ExportFormat format);
 // Appends one row's output line, with its line end.
-void appendExportRow(std::string& out, const RecordRow& row, ExportFormat format);
+void AppendExportRow(std::string& out, const RecordRow& row, ExportFormat format);
 
 // An English one-line reason for a problem kind ("not a record line").
-const char* exportProblemReason(RecordProblemKind kind);
+const char* ExportProblemReason(RecordProblemKind kind);
 // "line 12: not a record line: 31;x", or the reason alone for a problem of the whole file.
-std::string exportProblemText(const RecordProblem& problem);
+std::string ExportProblemText(const RecordProblem& problem);
 
 class RecordExporter : public RecordSink {
   public:

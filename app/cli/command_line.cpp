@@ -17,7 +17,7 @@ std::optional<std::string> ParsedArguments::value(std::string_view option) const
     return it->second;
 }
 
-ParsedArguments parseArguments(const std::vector<std::string>& args,
+ParsedArguments ParseArguments(const std::vector<std::string>& args,
                                std::initializer_list<OptionSpec> specs, std::size_t maxWords) {
     ParsedArguments parsed;
     bool optionsEnded = false;
@@ -64,7 +64,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& args,
     return parsed;
 }
 
-long long positiveNumber(std::string_view option, const std::string& text, long long maximum) {
+long long PositiveNumber(std::string_view option, const std::string& text, long long maximum) {
     long long v = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, v);
@@ -75,7 +75,7 @@ long long positiveNumber(std::string_view option, const std::string& text, long 
     return v;
 }
 
-std::string writableDirectory(std::string_view option, const std::string& path) {
+std::string WritableDirectory(std::string_view option, const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (path.empty() || !fs::is_directory(path, ec)) {

@@ -33,7 +33,7 @@ class ParsedArguments {
     const std::vector<std::string>& words() const { return m_words; }
 
   private:
-    friend ParsedArguments parseArguments(const std::vector<std::string>&,
+    friend ParsedArguments ParseArguments(const std::vector<std::string>&,
                                           std::initializer_list<OptionSpec>, std::size_t);
     std::map<std::string, std::string> m_values;
     std::vector<std::string> m_words;
@@ -41,16 +41,16 @@ class ParsedArguments {
 
 // Reads `args` by `specs`. An option not among them, an option's value missing, a value given
 // to an option that takes none, or more than `maxWords` plain words: UsageError.
-ParsedArguments parseArguments(const std::vector<std::string>& args,
+ParsedArguments ParseArguments(const std::vector<std::string>& args,
                                std::initializer_list<OptionSpec> specs, std::size_t maxWords);
 
 // The whole number `text` given to `option`, at least 1 and at most `maximum`; else UsageError
 // ("--count 0: not a whole number from 1 to ...").
-long long positiveNumber(std::string_view option, const std::string& text,
+long long PositiveNumber(std::string_view option, const std::string& text,
                          long long maximum = 1'000'000'000'000LL);
 
 // A directory given to `option` that exists and that this user may create files in; else
 // UsageError. Returns it as an absolute path.
-std::string writableDirectory(std::string_view option, const std::string& path);
+std::string WritableDirectory(std::string_view option, const std::string& path);
 
 }  // namespace vantrel::cli

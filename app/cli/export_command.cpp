@@ -42,7 +42,7 @@ class Output {
     Output& operator=(const Output&) = delete;
 
     bool create(const std::string& path, std::string& error) {
-        m_fd = createNewFile(path);
+        m_fd = CreateNewFile(path);
         if (m_fd < 0) {
             error = path + ": " + std::strerror(errno);
             return false;
@@ -51,7 +51,7 @@ class Output {
     }
     bool write(std::string_view text) {
         off_t ignored = 0;
-        m_ok = m_ok && writeAll(m_fd, text, ignored);
+        m_ok = m_ok && WriteAll(m_fd, text, ignored);
         if (!m_ok && m_error.empty()) {
             m_error = std::strerror(errno);
         }
@@ -67,7 +67,7 @@ class Output {
 };
 
 // Exports one file into `out`. True when the whole file was exported.
-bool exportFile(const std::string& path, const ExportSettings& settings, Output& out) {
+bool ExportFile(const std::string& path, const ExportSettings& settings, Output& out) {
     RecordExporter exporter(settings.format, [&out](std::string_view text) { out.write(text); });
     RecordFileReader reader(settings.reader);
     std::string error;
@@ -93,15 +93,15 @@ bool exportFile(const std::string& path, const ExportSettings& settings, Output&
     }
     if (const std::optional<RecordProblem>& p = exporter.stoppedAt()) {
         std::fprintf(stderr, "vantrel-cli export: %s: %s (%llu lines before it exported)\n",
-                     path.c_str(), exportProblemText(*p).c_str(),
+                     path.c_str(), ExportProblemText(*p).c_str(),
                      static_cast<unsigned long long>(exporter.rowsExported()));
         return false;
     }
     return true;
 }
 
-int runExport(CommandContext& context) {
-    const ParsedArguments args = parseArguments(
+int RunExport(CommandContext& context) {
+    const ParsedArguments args = ParseArguments(
         context.args, {{"--to", true}, {"--out", true}, {"--decimal", true}, {"--demo"}},
         static_cast<std::size_t>(-1));
     ExportSettings settings;
@@ -128,7 +128,7 @@ int runExport(CommandContext& context) {
     if (const std::optional<std::string> out = args.value("--out")) {
         std::error_code ec;
         if (args.words().size() > 1 || fs::is_directory(*out, ec)) {
-            const std::string dir = writableDirectory("--out", *out);
+            const std::string dir = WritableDirectory("--out", *out);
             for (const std::string& file : args.words()) {
                 targets.push_back(
                     (fs::path(dir) / (fs::path(file).stem().string() + "-export" + extension))
@@ -147,9 +147,9 @@ int runExport(CommandContext& context) {
     bool whole = true;
     if (targets.empty()) {
         Output out;
-        out.write(exportHeader(settings.format));
+        out.write(ExportHeader(settings.format));
         for (const std::string& file : args.words()) {
-            whole = exportFile(file, settings, out) && whole;
+            whole = ExportFile(file, settings, out) && whole;
         }
         return whole ? 0 : 1;
     }
@@ -161,8 +161,8 @@ int runExport(CommandContext& context) {
             whole = false;
             continue;
         }
-        out.write(exportHeader(settings.format));
-        whole = exportFile(args.words()[i], settings, out) && whole;
+        out.write(ExportHeader(settings.format));
+        whole = ExportFile(args.words()[i], settings, out) && whole;
     }
     return whole ? 0 : 1;
 }
@@ -181,7 +181,7 @@ extern const Subcommand kExportCommand{
         "                  from their lines)\n"
         "  Columns: time (ISO 8601, local, milliseconds), mode, status, v1_a_V, v1_b_V, c1,\n"
         "  v2_a_V, v2_b_V, c2, frequency_Hz, state; empty where the line's mode has none.\n",
-    .run = runExport,
+    .run = RunExport,
 };
 
 }  // namespace vantrel::cli

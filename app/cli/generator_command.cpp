@@ -33,8 +33,8 @@ struct ChannelSetting {
 
 // A frequency with '.' or ',' as its separator, written with `separator` for the frequency box.
 // Checked here so that a text the box would refuse is refused before anything is sent.
-ChannelSetting channelSetting(const std::string& option, const std::string& text, char separator,
-                              bool levelsOnly) {
+ChannelSetting ChannelSettingOf(const std::string& option, const std::string& text, char separator,
+                                bool levelsOnly) {
     if (text == "low" || text == "off") {
         return {};
     }
@@ -68,7 +68,7 @@ constexpr int kPcSource = 1;
 
 // A control set to what it has already raises no event; the handler its event calls is then
 // called, so that the setting is sent all the same.
-void choose(Generator& generator, FakeComboBox& box, int index) {
+void ChooseItem(Generator& generator, FakeComboBox& box, int index) {
     if (box.itemIndex() == index) {
         generator.Generator_ControlClick(&box);
     } else {
@@ -76,7 +76,7 @@ void choose(Generator& generator, FakeComboBox& box, int index) {
     }
 }
 
-void tick(Generator& generator, FakeCheckBox& box, bool checked) {
+void TickBox(Generator& generator, FakeCheckBox& box, bool checked) {
     if (box.checked() == checked) {
         generator.Generator_ControlClick(&box);
     } else {
@@ -84,12 +84,12 @@ void tick(Generator& generator, FakeCheckBox& box, bool checked) {
     }
 }
 
-std::string apply(Generator& generator, const ChannelBoxes& ch, const ChannelSetting& s,
-                  const FrequencyTable& table, int number) {
+std::string ApplyChannel(Generator& generator, const ChannelBoxes& ch, const ChannelSetting& s,
+                         const FrequencyTable& table, int number) {
     const std::string name = "ch" + std::to_string(number) + ": ";
     if (!s.frequencyText) {
-        tick(generator, ch.level, s.high);
-        choose(generator, ch.type, kPcSource);
+        TickBox(generator, ch.level, s.high);
+        ChooseItem(generator, ch.type, kPcSource);
         return name + "PC level " + (s.high ? "high" : "low");
     }
     if (ch.type.itemIndex() != kGeneratorSource) {
@@ -107,8 +107,8 @@ std::string apply(Generator& generator, const ChannelBoxes& ch, const ChannelSet
            std::to_string(index) + ")";
 }
 
-int runGenerator(CommandContext& context) {
-    const ParsedArguments args = parseArguments(
+int RunGenerator(CommandContext& context) {
+    const ParsedArguments args = ParseArguments(
         context.args, {{"--ch1", true}, {"--ch2", true}, {"--ch3", true}, {"--demo"}}, 0);
     if (!args.has("--ch1") && !args.has("--ch2") && !args.has("--ch3")) {
         throw UsageError("nothing to set: give --ch1, --ch2 or --ch3");
@@ -120,7 +120,7 @@ int runGenerator(CommandContext& context) {
         const std::string option = "--ch" + std::to_string(n);
         if (const std::optional<std::string> v = args.value(option)) {
             settings[static_cast<std::size_t>(n - 1)] =
-                channelSetting(option, *v, separator, n == 3);
+                ChannelSettingOf(option, *v, separator, n == 3);
         }
     }
     QCoreApplication app(context.argc, context.argv);
@@ -159,17 +159,17 @@ int runGenerator(CommandContext& context) {
                                                           &generator.tables().Generator_Out2Table};
         for (std::size_t i = 0; i < 2; ++i) {
             if (settings[i]) {
-                const std::string line = apply(generator, channels[i], *settings[i], *tables[i],
-                                               static_cast<int>(i) + 1);
+                const std::string line = ApplyChannel(generator, channels[i], *settings[i],
+                                                      *tables[i], static_cast<int>(i) + 1);
                 std::printf("%s\n", line.c_str());
             }
         }
         if (settings[2]) {
-            tick(generator, w.QXGenerator_OUT3Value, settings[2]->high);
+            TickBox(generator, w.QXGenerator_OUT3Value, settings[2]->high);
             std::printf("ch3: %s\n", settings[2]->high ? "high" : "low");
         }
         std::fflush(stdout);
-        if (sendFailures > 0 || !program.link().Answering(InstrumentKind::Generator)) {
+        if (sendFailures > 0 || !program.link().answering(InstrumentKind::Generator)) {
             std::fprintf(
                 stderr, "vantrel-cli generator: the generator did not take %s (%s)\n",
                 sendFailures > 0 ? "every setting" : "the settings",
@@ -203,7 +203,7 @@ extern const Subcommand kGeneratorCommand{
         "                          chosen entry is printed\n"
         "  --ch1 low|high          the channel on the PC's level (off: low); --ch2 the same\n"
         "  --ch3 low|high          output 3's level\n",
-    .run = runGenerator,
+    .run = RunGenerator,
 };
 
 }  // namespace vantrel::cli

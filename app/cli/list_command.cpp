@@ -35,7 +35,7 @@ struct Refusal {
 };
 
 // The hidraw node of a device of the HID service; empty for a simulated one.
-std::string nodeOf(const std::shared_ptr<HidDevice>& device) {
+std::string NodeOf(const std::shared_ptr<HidDevice>& device) {
     const auto* bounded = dynamic_cast<const BoundedHidDevice*>(device.get());
     const HidDevice* inner = bounded != nullptr ? bounded->inner().get() : device.get();
     const auto* hidraw = dynamic_cast<const hid::HidapiDevice*>(inner);
@@ -44,7 +44,7 @@ std::string nodeOf(const std::shared_ptr<HidDevice>& device) {
 
 // The serial number the kernel knows for a hidraw node (HID_UNIQ of its hid device; the USB
 // serial number string), empty when it has none.
-std::string serialOf(const std::string& devnode) {
+std::string SerialOf(const std::string& devnode) {
     const std::size_t slash = devnode.rfind('/');
     if (devnode.empty() || slash == std::string::npos) {
         return {};
@@ -59,23 +59,23 @@ std::string serialOf(const std::string& devnode) {
     return {};
 }
 
-std::string coefficientText(float k) {
+std::string CoefficientText(float k) {
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", static_cast<double>(k));
     return text;
 }
 
-std::string instrumentLine(Program& program, InstrumentKind kind, bool json) {
+std::string InstrumentLine(Program& program, InstrumentKind kind, bool json) {
     const std::shared_ptr<HidDevice>& device = program.link().device(kind);
-    std::string node = nodeOf(device);
+    std::string node = NodeOf(device);
     const std::string product = device->productString();
-    const std::string serial = serialOf(node);
+    const std::string serial = SerialOf(node);
     std::vector<std::string> coefficients;
     if (kind == InstrumentKind::Logger) {
-        coefficients = {coefficientText(program.logger().state().Logger_Coefficient_CH1),
-                        coefficientText(program.logger().state().Logger_Coefficient_CH2)};
+        coefficients = {CoefficientText(program.logger().state().Logger_Coefficient_CH1),
+                        CoefficientText(program.logger().state().Logger_Coefficient_CH2)};
     } else if (kind == InstrumentKind::FreqMeter) {
-        coefficients = {coefficientText(program.freqMeter().state().FreqMeter_Coefficient)};
+        coefficients = {CoefficientText(program.freqMeter().state().FreqMeter_Coefficient)};
     }
     const std::string answering =
         StateOf(program, kind) == InstrumentState::Answering ? "answering" : "not answering";
@@ -102,7 +102,7 @@ std::string instrumentLine(Program& program, InstrumentKind kind, bool json) {
     return line + "]}";
 }
 
-std::string refusalLine(const Refusal& r, bool json) {
+std::string RefusalLine(const Refusal& r, bool json) {
     const std::string advice = hid::AccessRefusedText(r.devnode, r.error);
     if (!json) {
         std::string indented;
@@ -120,8 +120,8 @@ std::string refusalLine(const Refusal& r, bool json) {
            JsonString(std::strerror(r.error)) + R"(,"advice":)" + JsonString(advice) + "}";
 }
 
-int runList(CommandContext& context) {
-    const ParsedArguments args = parseArguments(context.args, {{"--json"}, {"--demo"}}, 0);
+int RunList(CommandContext& context) {
+    const ParsedArguments args = ParseArguments(context.args, {{"--json"}, {"--demo"}}, 0);
     const bool json = args.has("--json");
     QCoreApplication app(context.argc, context.argv);
     CliBench bench({.demo = args.has("--demo"), .recordDirectory = {}});
@@ -151,12 +151,12 @@ int runList(CommandContext& context) {
     int listed = 0;
     for (const InstrumentKind kind : kinds) {
         if (program.link().IsAttached(kind)) {
-            std::printf("%s\n", instrumentLine(program, kind, json).c_str());
+            std::printf("%s\n", InstrumentLine(program, kind, json).c_str());
             ++listed;
         }
     }
     for (const Refusal& r : refusals) {
-        std::printf("%s\n", refusalLine(r, json).c_str());
+        std::printf("%s\n", RefusalLine(r, json).c_str());
         ++listed;
     }
     if (listed == 0) {
@@ -172,7 +172,7 @@ extern const Subcommand kListCommand{
     .summary = "list the instruments present, their nodes and coefficients",
     .usage = "vantrel-cli list [--json] [--demo]",
     .options = "  --json        one JSON object per line\n",
-    .run = runList,
+    .run = RunList,
 };
 
 }  // namespace vantrel::cli

@@ -20,13 +20,13 @@ namespace {
 
 using vantrel::cli::Subcommand;
 
-void printProgramHelp(std::FILE* out) {
+void PrintProgramHelp(std::FILE* out) {
     std::fputs(
         "usage: vantrel-cli SUBCOMMAND [OPTIONS]\n"
         "The bench without a window: the instruments from a terminal, a script or a service.\n\n"
         "subcommands:\n",
         out);
-    for (const Subcommand* s : vantrel::cli::subcommands()) {
+    for (const Subcommand* s : vantrel::cli::Subcommands()) {
         std::fprintf(out, "  %-10.*s %.*s\n", static_cast<int>(s->name.size()), s->name.data(),
                      static_cast<int>(s->summary.size()), s->summary.data());
     }
@@ -39,12 +39,12 @@ void printProgramHelp(std::FILE* out) {
         out);
 }
 
-void printUsage(std::FILE* out, const Subcommand& s) {
+void PrintUsage(std::FILE* out, const Subcommand& s) {
     std::fprintf(out, "usage: %.*s\n", static_cast<int>(s.usage.size()), s.usage.data());
 }
 
-void printHelp(const Subcommand& s) {
-    printUsage(stdout, s);
+void PrintHelp(const Subcommand& s) {
+    PrintUsage(stdout, s);
     std::fprintf(stdout, "%.*s\n\n%.*s", static_cast<int>(s.summary.size()), s.summary.data(),
                  static_cast<int>(s.options.size()), s.options.data());
     std::fputs(
@@ -53,7 +53,7 @@ void printHelp(const Subcommand& s) {
         stdout);
 }
 
-bool asksHelp(const std::vector<std::string>& args) {
+bool AsksHelp(const std::vector<std::string>& args) {
     for (const std::string& a : args) {
         if (a == "--") {
             return false;
@@ -65,7 +65,7 @@ bool asksHelp(const std::vector<std::string>& args) {
     return false;
 }
 
-int run(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc < 2) {
         std::fputs("vantrel-cli: no subcommand given\n", stderr);
         std::fputs("usage: vantrel-cli SUBCOMMAND [OPTIONS] (vantrel-cli --help lists them)\n",
@@ -74,7 +74,7 @@ int run(int argc, char** argv) {
     }
     const std::string first = argv[1];
     if (first == "--help" || first == "-h" || first == "help") {
-        printProgramHelp(stdout);
+        PrintProgramHelp(stdout);
         return 0;
     }
     if (first == "--version" || first == "-v") {
@@ -82,7 +82,7 @@ int run(int argc, char** argv) {
         return 0;
     }
     const Subcommand* command = nullptr;
-    for (const Subcommand* s : vantrel::cli::subcommands()) {
+    for (const Subcommand* s : vantrel::cli::Subcommands()) {
         if (s->name == first) {
             command = s;
         }
@@ -94,8 +94,8 @@ int run(int argc, char** argv) {
         return 2;
     }
     std::vector<std::string> args(argv + 2, argv + argc);
-    if (asksHelp(args)) {
-        printHelp(*command);
+    if (AsksHelp(args)) {
+        PrintHelp(*command);
         return 0;
     }
     // The generator's frequency lists are the dearest part of the program's creation outside Qt;
@@ -115,7 +115,7 @@ int run(int argc, char** argv) {
         return command->run(context);
     } catch (const vantrel::cli::UsageError& e) {
         std::fprintf(stderr, "vantrel-cli %s: %s\n", name.c_str(), e.what());
-        printUsage(stderr, *command);
+        PrintUsage(stderr, *command);
         return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vantrel-cli %s: %s\n", name.c_str(), e.what());
@@ -126,7 +126,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int code = run(argc, argv);
+    const int code = Run(argc, argv);
     // A transfer still stuck in the kernel ends within its time-out, and only then does the
     // process end.
     vantrel::JoinDeviceWorkers();

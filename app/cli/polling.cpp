@@ -8,7 +8,7 @@ namespace vantrel::cli {
 
 namespace {
 
-const char* periodBox(InstrumentKind kind) {
+const char* PeriodBox(InstrumentKind kind) {
     return kind == InstrumentKind::Logger ? "Logger_Period_JvSpinEdit" : "Freq_Period_JvSpinEdit";
 }
 
@@ -27,10 +27,10 @@ std::string_view CliName(InstrumentKind kind) {
 }
 
 int PollingPeriod(InstrumentKind kind, const std::string& text) {
-    const ControlLayout& box = layoutOf(periodBox(kind));
+    const ControlLayout& box = LayoutOf(PeriodBox(kind));
     long long ms = 0;
     try {
-        ms = positiveNumber("--period", text);
+        ms = PositiveNumber("--period", text);
     } catch (const UsageError&) {
         ms = 0;
     }
@@ -52,7 +52,7 @@ InstrumentState StateOf(Program& program, InstrumentKind kind) {
     if (!program.link().IsAttached(kind)) {
         return InstrumentState::Absent;
     }
-    return program.link().Answering(kind) ? InstrumentState::Answering
+    return program.link().answering(kind) ? InstrumentState::Answering
                                           : InstrumentState::NotAnswering;
 }
 

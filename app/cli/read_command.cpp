@@ -27,8 +27,8 @@ constexpr int kReadingWaitMs = 5000;
 // Ticks run at once after the instrument's timer starts, until the first reading.
 constexpr int kEagerTicks = 3;
 
-int runRead(CommandContext& context) {
-    const ParsedArguments args = parseArguments(
+int RunRead(CommandContext& context) {
+    const ParsedArguments args = ParseArguments(
         context.args, {{"--count", true}, {"--period", true}, {"--json"}, {"--demo"}}, 1);
     InstrumentKind kind = InstrumentKind::Logger;
     if (!args.words().empty()) {
@@ -40,7 +40,7 @@ int runRead(CommandContext& context) {
         }
     }
     const long long count =
-        args.value("--count") ? positiveNumber("--count", *args.value("--count")) : 1;
+        args.value("--count") ? PositiveNumber("--count", *args.value("--count")) : 1;
     const std::optional<int> period =
         args.value("--period") ? std::optional<int>(PollingPeriod(kind, *args.value("--period")))
                                : std::nullopt;
@@ -134,7 +134,7 @@ extern const Subcommand kReadCommand{
         "  --period MS   the polling period (logger 10..1000, meter 10..1000000 ms;\n"
         "                default: the window's 50 ms)\n"
         "  --json        one JSON object per line\n",
-    .run = runRead,
+    .run = RunRead,
 };
 
 }  // namespace vantrel::cli

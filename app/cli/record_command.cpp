@@ -24,8 +24,8 @@ namespace {
 constexpr int kStatusRedrawMs = 250;
 constexpr int kStateLookMs = 100;
 
-int runRecord(CommandContext& context) {
-    const ParsedArguments args = parseArguments(context.args,
+int RunRecord(CommandContext& context) {
+    const ParsedArguments args = ParseArguments(context.args,
                                                 {{"--logger"},
                                                  {"--meter"},
                                                  {"--period", true},
@@ -52,14 +52,14 @@ int runRecord(CommandContext& context) {
     }
     std::optional<long long> seconds;
     if (const std::optional<std::string> s = args.value("--seconds")) {
-        seconds = positiveNumber("--seconds", *s, 100LL * 365 * 24 * 3600);
+        seconds = PositiveNumber("--seconds", *s, 100LL * 365 * 24 * 3600);
     }
     if (const std::optional<std::string> n = args.value("--count")) {
-        settings.count = static_cast<std::uint64_t>(positiveNumber("--count", *n));
+        settings.count = static_cast<std::uint64_t>(PositiveNumber("--count", *n));
     }
     std::string directory;
     if (const std::optional<std::string> d = args.value("--record-dir")) {
-        directory = writableDirectory("--record-dir", *d);
+        directory = WritableDirectory("--record-dir", *d);
     }
 
     QCoreApplication app(context.argc, context.argv);
@@ -124,7 +124,7 @@ extern const Subcommand kRecordCommand{
         "                     replaced\n"
         "  While stderr is a terminal a status line is redrawn in place; otherwise a\n"
         "  line per change of an instrument's state.\n",
-    .run = runRecord,
+    .run = RunRecord,
 };
 
 }  // namespace vantrel::cli

@@ -14,7 +14,7 @@ namespace {
 volatile std::sig_atomic_t g_writeEnd =
     -1;  // the pipe of the living StopSignals; written by the signal handler only
 
-void onSignal(int signal) {
+void OnSignal(int signal) {
     const int saved = errno;
     const auto byte = static_cast<unsigned char>(signal);
     if (g_writeEnd >= 0) {
@@ -34,7 +34,7 @@ StopSignals::StopSignals(std::function<void(int signal)> handler) : m_handler(st
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
                      [this] { readPipe(); });
     struct sigaction action {};
-    action.sa_handler = onSignal;
+    action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, &m_oldInt);

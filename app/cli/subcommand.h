@@ -29,7 +29,7 @@ struct Subcommand {
 };
 
 // Every subcommand, in the order of the program's help.
-const std::vector<const Subcommand*>& subcommands();
+const std::vector<const Subcommand*>& Subcommands();
 
 // The subcommands' objects, each defined in its own file.
 extern const Subcommand kListCommand;

@@ -2,7 +2,7 @@
 
 namespace vantrel::cli {
 
-const std::vector<const Subcommand*>& subcommands() {
+const std::vector<const Subcommand*>& Subcommands() {
     // One entry per subcommand.
     static const std::vector<const Subcommand*> all{
         &kListCommand, &kReadCommand, &kRecordCommand, &kGeneratorCommand, &kExportCommand,

@@ -42,7 +42,7 @@ namespace {
 constexpr double kCpuTarget = 0.3;
 constexpr double kStartTarget = 1.5;
 
-std::int64_t monotonicNs() {
+std::int64_t MonotonicNs() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
@@ -50,7 +50,7 @@ std::int64_t monotonicNs() {
 
 // Starts a program with stdout to a pipe (returned in `out`, or -1 with stdout to /dev/null) and
 // stderr to /dev/null; 0 when it could not be started.
-pid_t spawn(const std::vector<std::string>& args, int* out) {
+pid_t Spawn(const std::vector<std::string>& args, int* out) {
     std::vector<std::string> all = args;
     std::vector<char*> argv;
     argv.reserve(all.size() + 1);
@@ -87,7 +87,7 @@ pid_t spawn(const std::vector<std::string>& args, int* out) {
 }
 
 // Waits for the process; its CPU seconds, or nothing when it did not exit with 0.
-std::optional<double> finish(pid_t pid, const std::string& name) {
+std::optional<double> Finish(pid_t pid, const std::string& name) {
     int status = 0;
     rusage usage{};
     while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
@@ -104,10 +104,10 @@ std::optional<double> finish(pid_t pid, const std::string& name) {
 }
 
 // Milliseconds from the start to the first line on stdout; the process must then end with 0.
-std::optional<double> firstLine(const std::vector<std::string>& args) {
+std::optional<double> FirstLine(const std::vector<std::string>& args) {
     int out = -1;
-    const std::int64_t start = monotonicNs();
-    const pid_t pid = spawn(args, &out);
+    const std::int64_t start = MonotonicNs();
+    const pid_t pid = Spawn(args, &out);
     if (pid == 0) {
         return std::nullopt;
     }
@@ -121,23 +121,23 @@ std::optional<double> firstLine(const std::vector<std::string>& args) {
             break;
         }
         if (c == '\n' && !ms) {
-            ms = static_cast<double>(monotonicNs() - start) / 1e6;
+            ms = static_cast<double>(MonotonicNs() - start) / 1e6;
         }
     }
     ::close(out);
-    if (!finish(pid, args[0]) || !ms) {
+    if (!Finish(pid, args[0]) || !ms) {
         return std::nullopt;
     }
     return ms;
 }
 
-double median(std::vector<double> v) {
+double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
-std::size_t lineCount(const std::filesystem::path& dir) {
+std::size_t LineCount(const std::filesystem::path& dir) {
     std::size_t lines = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         std::ifstream in(entry.path(), std::ios::binary);
@@ -147,7 +147,7 @@ std::size_t lineCount(const std::filesystem::path& dir) {
     return lines;
 }
 
-bool number(const char* text, int& value) {
+bool CountOf(const char* text, int& value) {
     char* end = nullptr;
     const long v = std::strtol(text, &end, 10);
     if (end == text || *end != '\0' || v < 1 || v > 100000) {
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
                       : a == "--rounds" ? &rounds
                       : a == "--starts" ? &starts
                                         : nullptr;
-        if (target == nullptr || i + 1 >= argc || !number(argv[++i], *target)) {
+        if (target == nullptr || i + 1 >= argc || !CountOf(argv[++i], *target)) {
             std::fputs("usage: vantrel-cli-bench [--seconds N] [--rounds R] [--starts K]\n",
                        stderr);
             return 2;
@@ -186,16 +186,16 @@ int main(int argc, char** argv) {
             return 2;
         }
         const std::string secondsText = std::to_string(seconds);
-        const pid_t window = spawn({load, "--window", "--seconds", secondsText}, nullptr);
-        const pid_t record = spawn({cli, "record", "--demo", "--logger", "--meter", "--period",
+        const pid_t window = Spawn({load, "--window", "--seconds", secondsText}, nullptr);
+        const pid_t record = Spawn({cli, "record", "--demo", "--logger", "--meter", "--period",
                                     "10", "--seconds", secondsText, "--record-dir", pattern},
                                    nullptr);
         if (window == 0 || record == 0) {
             return 2;
         }
-        const std::optional<double> windowCpu = finish(window, "vantrel-load --window");
-        const std::optional<double> cliCpu = finish(record, "vantrel-cli record");
-        const std::size_t lines = lineCount(pattern);
+        const std::optional<double> windowCpu = Finish(window, "vantrel-load --window");
+        const std::optional<double> cliCpu = Finish(record, "vantrel-cli record");
+        const std::size_t lines = LineCount(pattern);
         std::filesystem::remove_all(pattern);
         if (!windowCpu || !cliCpu) {
             return 2;
@@ -208,9 +208,9 @@ int main(int argc, char** argv) {
 
     std::vector<double> cliStarts, bareStarts, differences;
     for (int k = 0; k < starts; ++k) {
-        const std::optional<double> b = firstLine({bare});
+        const std::optional<double> b = FirstLine({bare});
         const std::optional<double> c =
-            firstLine({cli, "read", "--demo", "--count", "1", "--period", "10"});
+            FirstLine({cli, "read", "--demo", "--count", "1", "--period", "10"});
         if (!b || !c) {
             return 2;
         }
@@ -218,12 +218,12 @@ int main(int argc, char** argv) {
         cliStarts.push_back(*c);
         differences.push_back(*c - *b);
     }
-    const double cpu = median(cpuRatios);
-    const double start = median(cliStarts) / median(bareStarts);
+    const double cpu = Median(cpuRatios);
+    const double start = Median(cliStarts) / Median(bareStarts);
     std::printf(
         "start to first line: bare QCoreApplication %.2f ms, vantrel-cli read (first "
         "reading) %.2f ms (medians of %d); the cli adds %.2f ms\n",
-        median(bareStarts), median(cliStarts), starts, median(differences));
+        Median(bareStarts), Median(cliStarts), starts, Median(differences));
     std::printf("ratio: cpu %.3f start %.3f\n", cpu, start);
     return cpu <= kCpuTarget && start <= kStartTarget ? 0 : 1;
 }

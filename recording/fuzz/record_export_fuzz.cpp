@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(lines == exporter.rowsExported());
     check(exporter.rowsExported() <= reader.rows());
     if (const std::optional<RecordProblem>& p = exporter.stoppedAt()) {
-        check(!exportProblemText(*p).empty());
+        check(!ExportProblemText(*p).empty());
     }
     return 0;
 }

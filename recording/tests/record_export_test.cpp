@@ -16,9 +16,9 @@ struct Exported {
     std::optional<RecordProblem> stopped;
 };
 
-Exported exportOf(const std::string& file, ExportFormat format, RecordReaderOptions options = {}) {
+Exported ExportOf(const std::string& file, ExportFormat format, RecordReaderOptions options = {}) {
     Exported e;
-    e.text = exportHeader(format);
+    e.text = ExportHeader(format);
     RecordExporter exporter(format, [&e](std::string_view t) { e.text += t; });
     RecordReader reader(options);
     reader.feed(file, exporter);
@@ -64,11 +64,11 @@ TEST(RecordExport, WritesEveryLayoutUnderOneHeaderDigitForDigit) {
             for (char& ch : line) {
                 ch = ch == ',' ? separator : ch;
             }
-            const Exported csv = exportOf(line + "\r\n", ExportFormat::Csv);
+            const Exported csv = ExportOf(line + "\r\n", ExportFormat::Csv);
             EXPECT_EQ(csv.text, header + c.csv + "\r\n") << line;
             EXPECT_FALSE(csv.stopped) << line;
             if (c.json != nullptr) {
-                EXPECT_EQ(exportOf(line + "\r\n", ExportFormat::JsonLines).text,
+                EXPECT_EQ(ExportOf(line + "\r\n", ExportFormat::JsonLines).text,
                           std::string(c.json) + "\n")
                     << line;
             }
@@ -129,10 +129,10 @@ TEST(RecordExport, StopsAtTheFirstProblemWithTheLinesBeforeItExported) {
          3},
     };
     for (const Case& c : cases) {
-        const Exported e = exportOf(c.file, ExportFormat::Csv, c.options);
+        const Exported e = ExportOf(c.file, ExportFormat::Csv, c.options);
         EXPECT_EQ(e.rows, c.rows) << c.what;
         ASSERT_TRUE(e.stopped) << c.what;
-        EXPECT_EQ(e.stopped->kind, c.kind) << c.what << ": " << exportProblemText(*e.stopped);
+        EXPECT_EQ(e.stopped->kind, c.kind) << c.what << ": " << ExportProblemText(*e.stopped);
         EXPECT_EQ(e.stopped->lineNumber, c.line) << c.what;
         // The header and one line per row exported, nothing of the lines after the problem.
         std::size_t lines = 0;
@@ -141,14 +141,14 @@ TEST(RecordExport, StopsAtTheFirstProblemWithTheLinesBeforeItExported) {
         }
         EXPECT_EQ(lines, c.rows + 1) << c.what;
     }
-    EXPECT_EQ(exportProblemText({3, RecordProblemKind::TornLastLine, "05032013;0907"}),
+    EXPECT_EQ(ExportProblemText({3, RecordProblemKind::TornLastLine, "05032013;0907"}),
               "line 3: a torn last line (no line end): 05032013;0907");
 }
 
 // A clock set back writes an earlier stamp: the row is exported all the same.
 TEST(RecordExport, ExportsALineEarlierThanTheOneBefore) {
     const Exported e =
-        exportOf("05032013;090703095;999;0\r\n05032013;090703045;1000;1\r\n", ExportFormat::Csv);
+        ExportOf("05032013;090703095;999;0\r\n05032013;090703045;1000;1\r\n", ExportFormat::Csv);
     EXPECT_EQ(e.rows, 2U);
     EXPECT_FALSE(e.stopped);
 }

@@ -20,7 +20,7 @@ using testing::CliResult;
 using testing::RunCli;
 using testing::TempDir;
 
-std::vector<std::string> linesOf(const std::string& text) {
+std::vector<std::string> LinesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t end = text.find('\n'); end != std::string::npos;
@@ -93,7 +93,7 @@ TEST(CliRecord, StopsEachFileAtItsCount) {
     ASSERT_EQ(dir.names().size(), 1U);
     const std::string name = *dir.names().begin();
     EXPECT_EQ(name.front(), 'f');
-    EXPECT_EQ(linesOf(dir.read(name)).size(), 7U);
+    EXPECT_EQ(LinesOf(dir.read(name)).size(), 7U);
 }
 
 // A bad command line: exit 2, a reason naming the bad word and the usage line, nothing written.
@@ -164,8 +164,8 @@ TEST(CliRead, PrintsTheReadoutsOnePerLine) {
     ASSERT_EQ(text.exitCode, 0) << text.err;
     const std::regex line(
         R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} logger 10bit V1 = -?\d+\.\d{3} В V2 = -?\d+\.\d{3} В)");
-    ASSERT_EQ(linesOf(text.out).size(), 3U) << text.out;
-    for (const std::string& l : linesOf(text.out)) {
+    ASSERT_EQ(LinesOf(text.out).size(), 3U) << text.out;
+    for (const std::string& l : LinesOf(text.out)) {
         EXPECT_TRUE(std::regex_match(l, line)) << l;
     }
     // In a locale that writes a comma, the label texts keep the comma and JSON the point.
@@ -175,8 +175,8 @@ TEST(CliRead, PrintsTheReadoutsOnePerLine) {
     ASSERT_EQ(json.exitCode, 0) << json.err;
     const std::regex object(
         R"(\{"time":"[-0-9T:.]{23}","instrument":"meter","frequency_Hz":\d+,"state":[01],"result_text":"[^"]+"\})");
-    ASSERT_EQ(linesOf(json.out).size(), 1U);
-    EXPECT_TRUE(std::regex_match(linesOf(json.out)[0], object)) << json.out;
+    ASSERT_EQ(LinesOf(json.out).size(), 1U);
+    EXPECT_TRUE(std::regex_match(LinesOf(json.out)[0], object)) << json.out;
 }
 
 TEST(CliGenerator, PrintsTheEntryATypedFrequencyWentTo) {

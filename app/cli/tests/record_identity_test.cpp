@@ -73,7 +73,7 @@ constexpr ModeStep kModeSteps[] = {
 
 // Runs the ticks: at each, the bench moves on one period, the mode boxes change where a step
 // says, then the logger's and the meter's ticks run.
-void runTicks(Side& side, const std::function<void(const char*, bool)>& setBox,
+void RunTicks(Side& side, const std::function<void(const char*, bool)>& setBox,
               const std::function<void()>& loggerTick, const std::function<void()>& meterTick) {
     for (int i = 1; i <= kTicks; ++i) {
         side.time.advance(kPeriodMs);
@@ -87,7 +87,7 @@ void runTicks(Side& side, const std::function<void(const char*, bool)>& setBox,
     }
 }
 
-void fireQtTimer(Timer* timer) {
+void FireQtTimer(Timer* timer) {
     QTimer& t = dynamic_cast<qt::QtTimer&>(*timer).timer();
     ASSERT_TRUE(t.isActive());
     QTimerEvent event(t.timerId());
@@ -104,13 +104,13 @@ TEST(CliRecord, WritesTheWindowsFilesByteForByte) {
         w.findChild<QPushButton*>("QXLogger_StartStop")->click();
         w.findChild<QPushButton*>("QXFrequencyMeter_StartStop")->click();
         window.bench.plugAll();
-        runTicks(
+        RunTicks(
             window,
             [&w](const char* name, bool checked) {
                 w.findChild<QCheckBox*>(name)->setChecked(checked);
             },
-            [&c] { fireQtTimer(c.QXLogger_MainTimer); },
-            [&c] { fireQtTimer(c.QXFrequencyMeter_Timer); });
+            [&c] { FireQtTimer(c.QXLogger_MainTimer); },
+            [&c] { FireQtTimer(c.QXFrequencyMeter_Timer); });
     }
 
     Side cli;
@@ -133,7 +133,7 @@ TEST(CliRecord, WritesTheWindowsFilesByteForByte) {
         ASSERT_TRUE(run.start(failure)) << failure;
         cli.bench.plugAll();
         const WindowControls& c = controls.controls();
-        runTicks(
+        RunTicks(
             cli,
             [&controls](const char* name, bool checked) {
                 FakeWindow& m = controls.memory();
