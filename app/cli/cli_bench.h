@@ -66,6 +66,8 @@ class CliBench {
     bool demo() const { return m_sim != nullptr; }
     // The simulated bench (--demo), else null.
     sim::SimBench* simBench() { return m_sim.get(); }
+    // The HID service (the real bus), else null.
+    hid::HidapiController* hidService() { return m_hid.get(); }
     // Told once per node when an instrument's node appears that this user may not open (the
     // real bus only; set before start()). By default the window's advice goes to stderr.
     void setAccessRefusedHandler(std::function<void(const std::string& devnode, int error)> h);

@@ -17,8 +17,7 @@
 #include "app/cli/reading_text.h"
 #include "app/cli/subcommand.h"
 #include "app/hid/access_advice.h"
-#include "app/hid/hidapi_device.h"
-#include "link/bounded_hid_device.h"
+#include "app/hid/hidapi_controller.h"
 
 namespace vantrel::cli {
 
@@ -35,11 +34,13 @@ struct Refusal {
 };
 
 // The hidraw node of a device of the HID service; empty for a simulated one.
-std::string NodeOf(const std::shared_ptr<HidDevice>& device) {
-    const auto* bounded = dynamic_cast<const BoundedHidDevice*>(device.get());
-    const HidDevice* inner = bounded != nullptr ? bounded->inner().get() : device.get();
-    const auto* hidraw = dynamic_cast<const hid::HidapiDevice*>(inner);
-    return hidraw != nullptr ? hidraw->info().devnode : std::string();
+std::string NodeOf(CliBench& bench, const HidDevice& device) {
+    if (hid::HidapiController* service = bench.hidService()) {
+        if (const std::optional<hid::HidNodeInfo> info = service->nodeOf(device)) {
+            return info->devnode;
+        }
+    }
+    return {};
 }
 
 // The serial number the kernel knows for a hidraw node (HID_UNIQ of its hid device; the USB
@@ -65,9 +66,10 @@ std::string CoefficientText(float k) {
     return text;
 }
 
-std::string InstrumentLine(Program& program, InstrumentKind kind, bool json) {
+std::string InstrumentLine(CliBench& bench, InstrumentKind kind, bool json) {
+    Program& program = bench.program();
     const std::shared_ptr<HidDevice>& device = program.link().device(kind);
-    std::string node = NodeOf(device);
+    const std::string node = NodeOf(bench, *device);
     const std::string product = device->productString();
     const std::string serial = SerialOf(node);
     std::vector<std::string> coefficients;
@@ -151,7 +153,7 @@ int RunList(CommandContext& context) {
     int listed = 0;
     for (const InstrumentKind kind : kinds) {
         if (program.link().IsAttached(kind)) {
-            std::printf("%s\n", InstrumentLine(program, kind, json).c_str());
+            std::printf("%s\n", InstrumentLine(bench, kind, json).c_str());
             ++listed;
         }
     }
