@@ -267,29 +267,36 @@ LocalDateTime localDateTimeOf(std::int64_t milliseconds) {
     return out;
 }
 
-bool decodeRecordLine(std::string_view line, char& separator, RecordRow& row,
-                      RecordProblem& problem) {
-    for (const char c : line) {
-        if (c < 0x20 || c > 0x7E) {
-            return fail(problem, RecordProblemKind::NotText, line);
-        }
-    }
+namespace {
+
+bool decodeFields(std::string_view line, char& separator, RecordRow& row, RecordProblem& problem) {
+    // Split at each ';'; every field's own parse refuses any character it does not expect.
     constexpr std::size_t kMaxFields = 9;
     std::array<std::string_view, kMaxFields> f;
     std::size_t count = 0;
     std::size_t start = 0;
-    while (true) {
-        const std::size_t semicolon = line.find(';', start);
-        if (count == kMaxFields) {
-            return fail(problem, RecordProblemKind::NotRecordLine, line);
-        }
-        if (semicolon == std::string_view::npos) {
-            f[count++] = line.substr(start);
-            break;
-        }
-        f[count++] = line.substr(start, semicolon - start);
-        start = semicolon + 1;
+    const char* chars = line.data();
+    const std::size_t size = line.size();
+    std::size_t from = 0;
+    if (size >= 19 && chars[8] == ';' && chars[18] == ';') {
+        // The stamp of a four-digit year, as nearly every line has it: its fields stand at
+        // fixed places (their digits are checked below).
+        f[0] = std::string_view(chars, 8);
+        f[1] = std::string_view(chars + 9, 9);
+        count = 2;
+        start = from = 19;
     }
+    for (std::size_t i = from; i < size; ++i) {
+        const char c = chars[i];
+        if (c == ';') {
+            if (count == kMaxFields - 1) {
+                return fail(problem, RecordProblemKind::NotRecordLine, line);
+            }
+            f[count++] = std::string_view(chars + start, i - start);
+            start = i + 1;
+        }
+    }
+    f[count++] = std::string_view(chars + start, size - start);
     // Shapes: date;time; (3 fields, the last empty), the meter's 4, the logger's 6, 7 or 9.
     if (count < 3 || count == 5 || count == 8 || (count == 3 && !f[2].empty())) {
         return fail(problem, RecordProblemKind::NotRecordLine, line);
@@ -304,11 +311,22 @@ bool decodeRecordLine(std::string_view line, char& separator, RecordRow& row,
                 digitsValue(date.substr(0, 2))};
     row.time = {digitsValue(time.substr(0, 2)), digitsValue(time.substr(2, 2)),
                 digitsValue(time.substr(4, 2)), digitsValue(time.substr(6, 3))};
-    if (!isValidDate(row.date) || row.time.hour > 23 || row.time.minute > 59 ||
+    // Lines come many to a day: the day's start is worked out once per day met.
+    thread_local LocalDate cachedDate{0, 0, 0};
+    thread_local std::int64_t cachedDay = 0;
+    const bool sameDay = row.date.year == cachedDate.year && row.date.month == cachedDate.month &&
+                         row.date.day == cachedDate.day;
+    if ((!sameDay && !isValidDate(row.date)) || row.time.hour > 23 || row.time.minute > 59 ||
         row.time.second > 59) {
         return fail(problem, RecordProblemKind::BadDate, line.substr(0, date.size() + 10));
     }
-    row.stamp = localMilliseconds(row.date, row.time);
+    if (!sameDay) {
+        cachedDate = row.date;
+        cachedDay = localMilliseconds(row.date, {});
+    }
+    row.stamp = cachedDay +
+                ((row.time.hour * 60 + row.time.minute) * 60 + row.time.second) * 1000LL +
+                row.time.millisecond;
     row.present = 0;
     row.status = -1;
 
@@ -371,6 +389,20 @@ bool decodeRecordLine(std::string_view line, char& separator, RecordRow& row,
     row.layout = layout.layout;
     row.status = static_cast<int>(status);
     return true;
+}
+
+}  // namespace
+
+bool decodeRecordLine(std::string_view line, char& separator, RecordRow& row,
+                      RecordProblem& problem) {
+    if (decodeFields(line, separator, row, problem)) {
+        return true;
+    }
+    // A line refused for any reason is told as binary when it holds bytes no text line has.
+    if (std::any_of(line.begin(), line.end(), [](char c) { return c < 0x20 || c > 0x7E; })) {
+        fail(problem, RecordProblemKind::NotText, line);
+    }
+    return false;
 }
 
 }  // namespace vantrel

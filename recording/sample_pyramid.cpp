@@ -130,11 +130,46 @@ void SamplePyramid::add(const RecordRow& row, std::uint64_t offset) {
 void SamplePyramid::flush() {
     const std::lock_guard lock(m_mutex);
     m_open[0] = m_bucket;
+    m_open[0].linesBefore = m_lines;
+}
+
+void SamplePyramid::append(const SamplePyramid& later) {
+    std::vector<PyramidBucket> buckets;
+    {
+        const std::lock_guard lock(later.m_mutex);
+        buckets.assign(later.m_levels[0].begin(), later.m_levels[0].end());
+        if (later.m_bucket.lines != 0) {
+            buckets.push_back(later.m_bucket);
+        }
+    }
+    if (m_bucket.lines != 0) {
+        publish(m_bucket);
+        m_bucket = {};
+        emptyRanges(m_bucket);
+    }
+    for (PyramidBucket& b : buckets) {
+        if (m_haveLine && b.first < m_lastStamp) {
+            continue;  // out of order, as add() leaves such lines out
+        }
+        if (m_haveLine && b.gap == 0) {
+            const std::int64_t dt = b.first - m_lastStamp;
+            const bool gap =
+                dt > kMinGap && m_period > 0 && static_cast<double>(dt) > kGapPeriods * m_period;
+            b.gap = gap ? static_cast<std::int32_t>(std::min<std::int64_t>(dt, INT32_MAX)) : 0;
+        }
+        m_lastStamp = b.last;
+        m_haveLine = true;
+        publish(b);
+    }
+    if (later.m_period > 0) {
+        m_period = later.m_period;
+    }
 }
 
 void SamplePyramid::publish(PyramidBucket bucket) {
     const std::lock_guard lock(m_mutex);
     m_open[0] = {};
+    bucket.linesBefore = m_lines;
     m_lines += bucket.lines;
     std::size_t level = 0;
     while (true) {
@@ -307,30 +342,26 @@ void SamplePyramid::columns(Trace trace, std::int64_t from, std::int64_t to, int
 std::uint64_t SamplePyramid::linesBetween(std::int64_t from, std::int64_t to, std::uint64_t& begin,
                                           std::uint64_t& end) const {
     const std::lock_guard lock(m_mutex);
-    std::uint64_t count = 0;
-    bool any = false;
-    const auto take = [&](const PyramidBucket& b) {
-        if (b.last < from || b.first >= to) {
-            return;
-        }
-        begin = any ? std::min(begin, b.offset) : b.offset;
-        end = any ? std::max(end, b.end) : b.end;
-        any = true;
-        count += b.lines;
-    };
     const auto& base = m_levels[0];
-    auto it = std::lower_bound(base.begin(), base.end(), from,
-                               [](const PyramidBucket& b, std::int64_t v) { return b.last < v; });
-    for (; it != base.end() && it->first < to; ++it) {
-        take(*it);
+    const auto first =
+        std::lower_bound(base.begin(), base.end(), from,
+                         [](const PyramidBucket& b, std::int64_t v) { return b.last < v; });
+    const auto past = std::lower_bound(
+        first, base.end(), to, [](const PyramidBucket& b, std::int64_t v) { return b.first < v; });
+    const PyramidBucket* a = first != past ? &*first : nullptr;
+    const PyramidBucket* z = first != past ? &*(past - 1) : nullptr;
+    const PyramidBucket& tail = m_open[0];
+    if (tail.lines != 0 && tail.last >= from && tail.first < to) {
+        a = a != nullptr ? a : &tail;
+        z = &tail;
     }
-    if (m_open[0].lines != 0) {
-        take(m_open[0]);
-    }
-    if (!any) {
+    if (a == nullptr) {
         begin = end = 0;
+        return 0;
     }
-    return count;
+    begin = a->offset;
+    end = z->end;
+    return z->linesBefore + z->lines - a->linesBefore;
 }
 
 std::size_t SamplePyramid::memoryBytes() const {

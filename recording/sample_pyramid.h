@@ -11,7 +11,7 @@
 //   and an upper bucket only one shorter than the time its own lines cover, so a gap shows at
 //   every zoom where it is wider than a pixel column.
 // - Lines earlier than the line before are left out (the reader reports them).
-// - Memory: 64 bytes per 32 lines, a third more for the upper levels.
+// - Memory: 72 bytes per 32 lines, a third more for the upper levels.
 //
 // Thread use: one thread adds lines (add(), flush()), any thread draws (columns() and the other
 // const calls, under the pyramid's lock, which add() takes once per finished bucket).
@@ -43,6 +43,7 @@ struct PyramidBucket {
     std::uint64_t offset = 0;  // file offset of the first line
     std::uint64_t end = 0;     // file offset just after the last line
     std::uint32_t lines = 0;
+    std::uint64_t linesBefore = 0;         // lines published before this bucket
     std::array<float, kTraceCount> min{};  // +inf where the trace has no sample
     std::array<float, kTraceCount> max{};  // -inf where the trace has no sample
 };
@@ -69,6 +70,10 @@ class SamplePyramid {
     // Publishes the bucket in progress (at the end of what has been read so far); the next
     // add() continues it.
     void flush();
+    // Adds every line of `later` (the part of the file after this one's lines, read into a
+    // pyramid of its own), as add() would have: called by the adding thread, with `later` no
+    // longer added to.
+    void append(const SamplePyramid& later);
     // Forgets everything.
     void clear();
 

@@ -22,6 +22,8 @@ const QColor kLabelColor(Qt::gray);
 const std::array<QColor, kTraceCount> kTraceColors{QColor(255, 0, 0), QColor(0, 255, 0),
                                                    QColor(255, 128, 0)};
 const std::array<const char*, kTraceCount> kTraceNames{"V1", "V2", "F"};
+// Input 2 under input 1, as the oscilloscope draws them; the frequency on top.
+constexpr std::array<std::size_t, kTraceCount> kDrawOrder{1, 0, 2};
 constexpr int kLeftMargin = 64;
 constexpr int kRightMargin = 84;
 constexpr int kTopMargin = 12;
@@ -191,9 +193,13 @@ void RecordPlot::drawAxes(QPainter& p, const QRect& r) {
         p.drawLine(x, r.top(), x, r.bottom());
         p.setPen(kLabelColor);
         const QString time = qs(t.time);
+        const QString date = qs(t.date);
+        const int half = std::max(fm.horizontalAdvance(time), fm.horizontalAdvance(date)) / 2;
+        if (x - half < 0 || x + half > width()) {
+            continue;  // a label cut by the edge is left out
+        }
         p.drawText(x - fm.horizontalAdvance(time) / 2, r.bottom() + fm.ascent() + 4, time);
         if (!t.date.empty()) {
-            const QString date = qs(t.date);
             p.drawText(x - fm.horizontalAdvance(date) / 2, r.bottom() + 2 * fm.height() + 4, date);
         }
     }
@@ -247,7 +253,7 @@ void RecordPlot::drawTraces(QPainter& p, const QRect& r) {
                 steps.push_back(rows[i].stamp - rows[i - 1].stamp);
             }
             const double gap = std::max(20.0, 4 * median(steps));
-            for (std::size_t t = 0; t < kTraceCount; ++t) {
+            for (const std::size_t t : kDrawOrder) {
                 if (!present[t]) {
                     continue;
                 }
@@ -278,7 +284,7 @@ void RecordPlot::drawTraces(QPainter& p, const QRect& r) {
             }
             continue;
         }
-        for (std::size_t t = 0; t < kTraceCount; ++t) {
+        for (const std::size_t t : kDrawOrder) {
             if (!present[t]) {
                 continue;
             }

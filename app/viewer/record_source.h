@@ -37,9 +37,13 @@ class RecordSource {
   public:
     static constexpr std::size_t kKeptProblems = 200;
 
+    // A file longer than two parts is read in up to four parts at the same time.
+    static constexpr std::uint64_t kPartBytes = 64U << 20U;
+
     // Starts reading `path` at once. `follow`: after the end, look for appended lines every
     // `followPeriodMs`.
-    RecordSource(std::string path, bool follow, int followPeriodMs = 250);
+    RecordSource(std::string path, bool follow, int followPeriodMs = 250,
+                 std::uint64_t partBytes = kPartBytes);
     ~RecordSource();  // stops and joins the reading thread
     RecordSource(const RecordSource&) = delete;
     RecordSource& operator=(const RecordSource&) = delete;
@@ -68,6 +72,7 @@ class RecordSource {
     std::atomic<bool> m_changed{true};
     std::atomic<char> m_separator{0};
     const int m_followPeriodMs;
+    const std::uint64_t m_partBytes;
     std::thread m_thread;  // last: started once everything else is built
 };
 

@@ -166,6 +166,9 @@ void RecordViewer::refreshStatus() {
             part += qs(st.error);
         } else {
             part += QStringLiteral("%1 строк").arg(st.rows);
+            if (st.readToEnd && st.fileSize == 0) {
+                part += QStringLiteral(", пустой файл");
+            }
             if (!st.readToEnd && st.fileSize > 0) {
                 part += QStringLiteral(", чтение %1 %")
                             .arg(static_cast<int>(100.0 * static_cast<double>(st.bytesRead) /

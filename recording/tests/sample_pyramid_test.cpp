@@ -39,7 +39,7 @@ TEST(SamplePyramid, LoneSpikeInAMillionLinesShowsAtEveryZoom) {
     }
     pyramid.flush();
     EXPECT_EQ(pyramid.lines(), static_cast<std::uint64_t>(kLines));
-    EXPECT_LT(pyramid.memoryBytes(), kLines * 3U);  // far less than the 48 bytes a line
+    EXPECT_LT(pyramid.memoryBytes(), kLines * 4U);  // far less than the 48 bytes a line
 
     std::vector<PyramidColumn> cols;
     const std::int64_t spikeAt = kSpike * 10LL;
