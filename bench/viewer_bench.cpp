@@ -50,6 +50,7 @@ struct Run {
 // Runs argv in a child and waits for it; its wall time and peak resident memory.
 Run runChild(const std::vector<std::string>& args) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));
     }

@@ -105,7 +105,7 @@ struct Part : RecordSink {
         file.setEnd(end);
         lineStart = begin;
     }
-    ~Part() {
+    ~Part() override {
         if (thread.joinable()) {
             thread.join();  // it stops at once when the source does, else at its part's end
         }
