@@ -22,11 +22,11 @@ const QColor kLabelColor(Qt::gray);
 const std::array<QColor, kTraceCount> kTraceColors{QColor(255, 0, 0), QColor(0, 255, 0),
                                                    QColor(255, 128, 0)};
 const std::array<const char*, kTraceCount> kTraceNames{"V1", "V2", "F"};
-// Input 2 under input 1, as the oscilloscope draws them; the frequency on top.
-constexpr std::array<std::size_t, kTraceCount> kDrawOrder{1, 0, 2};
+// The frequency underneath; input 2 under input 1, as the oscilloscope draws them.
+constexpr std::array<std::size_t, kTraceCount> kDrawOrder{2, 1, 0};
 constexpr int kLeftMargin = 64;
 constexpr int kRightMargin = 84;
-constexpr int kTopMargin = 12;
+constexpr int kTopMargin = 20;
 constexpr int kBottomMargin = 40;
 constexpr std::int64_t kMinSpan = 10;  // ms: the closest zoom
 
@@ -219,8 +219,8 @@ void RecordPlot::drawAxes(QPainter& p, const QRect& r) {
             p.drawText(x, y + fm.ascent() / 2, text);
         }
         p.setPen(kLabelColor);
-        const int x = left ? 4 : r.right() + 6;
-        p.drawText(x, r.top() + fm.ascent(), unit);
+        const int x = left ? r.left() - 6 - fm.horizontalAdvance(unit) : r.right() + 6;
+        p.drawText(x, r.top() - 6, unit);
     };
     if (m_anyVolts || !m_anyHertz) {
         valueAxis(m_volts, true, QStringLiteral("В"));

@@ -98,12 +98,11 @@ std::uint64_t lineStartFrom(int fd, std::uint64_t at, std::uint64_t size) {
 // faults are kept, to be told with the line numbers of the whole file once the parts before
 // it are counted.
 struct Part : RecordSink {
-    Part(const std::string& path, std::uint64_t begin, std::uint64_t end, char separator)
-        : file({separator, begin, 0}) {
+    Part(const std::string& path, std::uint64_t from, std::uint64_t to, char separator)
+        : file({separator, from, 0}), begin(from), lineStart(from) {
         std::string error;
         opened = file.open(path, error);
-        file.setEnd(end);
-        lineStart = begin;
+        file.setEnd(to);
     }
     ~Part() override {
         if (thread.joinable()) {
@@ -124,9 +123,12 @@ struct Part : RecordSink {
     }
     void read(const std::atomic<bool>& stop) {
         while (opened && !stop && file.readSome(*this) == RecordFileReader::Step::Read) {
+            bytesRead = file.reader().consumedBytes() - begin;
         }
     }
     RecordFileReader file;
+    const std::uint64_t begin;
+    std::atomic<std::uint64_t> bytesRead{0};  // for the progress, while the part is read
     SamplePyramid pyramid;
     std::uint64_t lineStart = 0;
     std::vector<RecordProblem> problems;
@@ -223,6 +225,9 @@ void RecordSource::run() {
         {
             const std::lock_guard lock(m_mutex);
             m_status.bytesRead = file->reader().consumedBytes();
+            for (const std::unique_ptr<Part>& part : parts) {
+                m_status.bytesRead += part->bytesRead;
+            }
             m_status.fileSize = std::max(file->size(), file->offset());
             m_status.lines = file->reader().lines();
             m_status.rows = rowsBefore + file->reader().rows();
