@@ -103,7 +103,7 @@ MadeRecordFile makeRecordFile(const std::string& directory, const RecordFilePlan
     MadeRecordFile made;
     const LocalDate startDate{2013, 3, 5};
     const LocalTime startTime{9, 0, 0, 0};
-    made.path = directory + "/" + recordFileName('v', startDate, startTime);
+    made.path = directory + "/" + RecordFileName('v', startDate, startTime);
     made.spikeLine = plan.lines / 2 + 1;
     made.spikeVolts = answers.back().values.U1;
     std::FILE* out = std::fopen(made.path.c_str(), "wbx");
@@ -118,7 +118,7 @@ MadeRecordFile makeRecordFile(const std::string& directory, const RecordFilePlan
             stamp += plan.gapMs;
         }
         const LocalDateTime now = localDateTimeOf(stamp);
-        appendTimeStamp(block, now.date, now.time);
+        AppendTimeStamp(block, now.date, now.time);
         const bool peak = plan.peakTail && i >= plan.lines - plan.lines / 6;
         if (i + 1 == made.spikeLine) {
             block += texts.back();

@@ -280,12 +280,12 @@ class ViewerTest : public QObject {
 
     void commandLineOpensTheViewer() {
         const ParsedCommandLine parsed =
-            parseCommandLine({QStringLiteral("vantrel"), QStringLiteral("--view"),
+            ParseCommandLine({QStringLiteral("vantrel"), QStringLiteral("--view"),
                               QStringLiteral("a.csv"), QStringLiteral("b.csv")});
         QVERIFY(!parsed.exitCode);
         QVERIFY(parsed.options.view);
         QCOMPARE(parsed.options.viewFiles, (std::vector<std::string>{"a.csv", "b.csv"}));
-        const ParsedCommandLine plain = parseCommandLine({QStringLiteral("vantrel")});
+        const ParsedCommandLine plain = ParseCommandLine({QStringLiteral("vantrel")});
         QVERIFY(!plain.options.view);
     }
 };
