@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     const VantrelOptions options = CommandLineOptions();
     if (options.view) {
         return RunVantrel(app,
-                          [&options] { return vantrel::viewer::viewerWindow(options.viewFiles); });
+                          [&options] { return vantrel::viewer::ViewerWindow(options.viewFiles); });
     }
     int code = 0;
     {

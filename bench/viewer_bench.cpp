@@ -37,7 +37,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) {
+double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -48,7 +48,7 @@ struct Run {
 };
 
 // Runs argv in a child and waits for it; its wall time and peak resident memory.
-Run runChild(const std::vector<std::string>& args) {
+Run RunChild(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (const std::string& a : args) {
@@ -66,21 +66,21 @@ Run runChild(const std::vector<std::string>& args) {
     struct rusage usage {};
     int status = 0;
     if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
-        run.seconds = secondsSince(start);
+        run.seconds = SecondsSince(start);
         run.peakKiB = usage.ru_maxrss;
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     return run;
 }
 
-long selfPeakKiB() {
+long SelfPeakKiB() {
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
 
 // The child's part: open the file in the viewer's source and plot, offscreen.
-int measureViewer(int argc, char** argv, const std::string& path, const std::string& figures) {
+int MeasureViewer(int argc, char** argv, const std::string& path, const std::string& figures) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const auto start = Clock::now();
     QApplication app(argc, argv);
@@ -95,7 +95,7 @@ int measureViewer(int argc, char** argv, const std::string& path, const std::str
         const bool done = source.status().ended;
         if (firstPicture < 0 && source.pyramid().lines() > 0) {
             plot.render(&image);
-            firstPicture = secondsSince(start);
+            firstPicture = SecondsSince(start);
             linesAtFirst = source.pyramid().lines();
         }
         if (done) {
@@ -103,7 +103,7 @@ int measureViewer(int argc, char** argv, const std::string& path, const std::str
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const double whole = secondsSince(start);
+    const double whole = SecondsSince(start);
     const vantrel::viewer::SourceStatus st = source.status();
 
     // Zoom and pan: at each span, ten pan steps of a tenth and a zoom in and out, each redrawn.
@@ -132,7 +132,7 @@ int measureViewer(int argc, char** argv, const std::string& path, const std::str
             }
             const auto t0 = Clock::now();
             plot.render(&image);
-            const double ms = secondsSince(t0) * 1000;
+            const double ms = SecondsSince(t0) * 1000;
             slowest = std::max(slowest, ms);
             total += ms;
         }
@@ -145,7 +145,7 @@ int measureViewer(int argc, char** argv, const std::string& path, const std::str
     std::printf("slowest redraw %.2f ms\n", worst);
     std::fflush(stdout);
     if (std::FILE* out = std::fopen(figures.c_str(), "w")) {
-        std::fprintf(out, "%.6f %.6f %.4f %ld\n", firstPicture, whole, worst, selfPeakKiB());
+        std::fprintf(out, "%.6f %.6f %.4f %ld\n", firstPicture, whole, worst, SelfPeakKiB());
         std::fclose(out);
     }
     return 0;
@@ -156,7 +156,7 @@ int measureViewer(int argc, char** argv, const std::string& path, const std::str
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--measure") == 0) {
         int qtArgc = 1;
-        return measureViewer(qtArgc, argv, argv[2], argv[3]);
+        return MeasureViewer(qtArgc, argv, argv[2], argv[3]);
     }
     std::uint64_t lines = 25'000'000;
     std::string dir = (std::filesystem::temp_directory_path() / "vantrel-viewer-bench").string();
@@ -180,12 +180,12 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all(sub);
         std::filesystem::create_directories(sub);
         const auto start = Clock::now();
-        path = vantrel::testing::makeRecordFile(sub, {lines, 10, 60'000, ',', false}).path;
+        path = vantrel::testing::MakeRecordFile(sub, {lines, 10, 60'000, ',', false}).path;
         std::FILE* mark = std::fopen((sub + "/complete").c_str(), "w");
         if (mark != nullptr) {
             std::fclose(mark);
         }
-        std::printf("made %s in %.1f s\n", path.c_str(), secondsSince(start));
+        std::printf("made %s in %.1f s\n", path.c_str(), SecondsSince(start));
     }
     const auto size = static_cast<double>(std::filesystem::file_size(path));
     std::printf("file %s: %.0f MB, %llu lines\n", path.c_str(), size / 1e6,
@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
 
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string figures = sub + "/figures";
-    const Run viewer = runChild({self, "--measure", path, figures});
+    const Run viewer = RunChild({self, "--measure", path, figures});
     double first = 0;
     double whole = 0;
     double redraw = 0;
@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
         }
         std::fclose(in);
     }
-    const Run pandas = runChild(
+    const Run pandas = RunChild(
         {"/usr/bin/python3", "-c",
          "import pandas, sys; pandas.read_csv(sys.argv[1], sep=';', decimal=',', header=None)",
          path});

@@ -29,16 +29,16 @@ constexpr std::array<const char*, 12> kReasons{
 
 }  // namespace
 
-const char* recordProblemReason(RecordProblemKind kind) {
+const char* RecordProblemReason(RecordProblemKind kind) {
     return kReasons[static_cast<std::size_t>(kind)];
 }
 
-std::string recordProblemText(const RecordProblem& problem) {
+std::string RecordProblemText(const RecordProblem& problem) {
     std::string text;
     if (problem.lineNumber != 0) {
         text = "строка " + std::to_string(problem.lineNumber) + ": ";
     }
-    text += recordProblemReason(problem.kind);
+    text += RecordProblemReason(problem.kind);
     if (!problem.detail.empty()) {
         text += ": ";
         text += problem.detail;
@@ -66,7 +66,7 @@ void RecordReader::line(std::string_view text, RecordSink& sink) {
         text.remove_suffix(1);
     }
     m_problem.lineNumber = m_lineNumber;
-    if (!decodeRecordLine(text, m_separator, m_row, m_problem)) {
+    if (!DecodeRecordLine(text, m_separator, m_row, m_problem)) {
         report(sink, m_problem);
         return;
     }
@@ -268,7 +268,7 @@ RecordFileReader::Step RecordFileReader::readSome(RecordSink& sink, std::size_t 
     return Step::AtEnd;
 }
 
-bool readRecordFile(const std::string& path, RecordReaderOptions options, RecordSink& sink,
+bool ReadRecordFile(const std::string& path, RecordReaderOptions options, RecordSink& sink,
                     std::string& error) {
     RecordFileReader file(options);
     if (!file.open(path, error)) {

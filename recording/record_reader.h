@@ -17,7 +17,7 @@
 //     struct Rows : RecordSink { void row(const RecordRow& r) override {...}
 //                                void problem(const RecordProblem& p) override {...} };
 //     Rows rows; std::string error;
-//     if (!readRecordFile(path, {}, rows, error)) { /* could not open or read: error */ }
+//     if (!ReadRecordFile(path, {}, rows, error)) { /* could not open or read: error */ }
 // A file still being written: RecordFileReader::readSome() again and again, finish() at the end.
 #pragma once
 
@@ -55,9 +55,9 @@ struct RecordProblem {
 };
 
 // A one-line Russian reason for the window and the command line ("дата не существует").
-const char* recordProblemReason(RecordProblemKind kind);
+const char* RecordProblemReason(RecordProblemKind kind);
 // "строка 12: дата не существует: 31022013", or the reason alone for line 0.
-std::string recordProblemText(const RecordProblem& problem);
+std::string RecordProblemText(const RecordProblem& problem);
 
 // Receives what the reader decodes, in file order. A row is valid only during the call.
 class RecordSink {
@@ -80,7 +80,7 @@ struct RecordReaderOptions {
 // separator or 0 while unknown; a line that settles it sets it. Fills `row` (all but
 // lineNumber, endOffset and outOfOrder) and returns true, or fills `problem` (all but
 // lineNumber) and returns false. The step the streaming reader takes for each line.
-bool decodeRecordLine(std::string_view line, char& separator, RecordRow& row,
+bool DecodeRecordLine(std::string_view line, char& separator, RecordRow& row,
                       RecordProblem& problem);
 
 // The streaming decoder: feed() blocks, finish() at the end of the input.
@@ -186,7 +186,17 @@ class RecordFileReader {
 
 // Reads the whole file at `path` into `sink` and finishes it. False only when the file could
 // not be opened or read (`error` says why); problems of its lines go to the sink.
-bool readRecordFile(const std::string& path, RecordReaderOptions options, RecordSink& sink,
+bool ReadRecordFile(const std::string& path, RecordReaderOptions options, RecordSink& sink,
                     std::string& error);
+
+// The names these had before the project's names became PascalCase, kept while callers move
+// over (the command line's export); new code uses the names above.
+inline std::string recordProblemText(const RecordProblem& problem) {
+    return RecordProblemText(problem);
+}
+inline bool readRecordFile(const std::string& path, RecordReaderOptions options, RecordSink& sink,
+                           std::string& error) {
+    return ReadRecordFile(path, options, sink, error);
+}
 
 }  // namespace vantrel

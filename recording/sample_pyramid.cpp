@@ -13,17 +13,17 @@ constexpr float kNone = std::numeric_limits<float>::infinity();
 constexpr std::int64_t kMinGap = 20;  // ms: shorter silences are never gaps
 constexpr double kGapPeriods = 4.0;
 
-void emptyRanges(PyramidBucket& b) {
+void EmptyRanges(PyramidBucket& b) {
     b.min.fill(kNone);
     b.max.fill(-kNone);
 }
 
-bool hasTrace(const PyramidBucket& b, std::size_t t) {
+bool HasTrace(const PyramidBucket& b, std::size_t t) {
     return b.min[t] <= b.max[t];
 }
 
 // Extends `into` (the earlier bucket) by `next` (the later one).
-void merge(PyramidBucket& into, const PyramidBucket& next) {
+void Merge(PyramidBucket& into, const PyramidBucket& next) {
     into.last = next.last;
     into.end = next.end;
     into.lines += next.lines;
@@ -35,7 +35,7 @@ void merge(PyramidBucket& into, const PyramidBucket& next) {
 
 }  // namespace
 
-int traceSamples(const RecordRow& row, Trace trace, std::array<double, 2>& out) {
+int TraceSamplesOf(const RecordRow& row, Trace trace, std::array<double, 2>& out) {
     using C = RecordColumn;
     int n = 0;
     const auto take = [&](C column) {
@@ -78,7 +78,7 @@ void SamplePyramid::clear() {
     m_openCount.assign(1, 0);
     m_lines = 0;
     m_bucket = {};
-    emptyRanges(m_bucket);
+    EmptyRanges(m_bucket);
     m_haveLine = false;
     m_lastStamp = 0;
     m_period = 0;
@@ -101,7 +101,7 @@ void SamplePyramid::add(const RecordRow& row, std::uint64_t offset) {
     if (m_bucket.lines != 0 && (gap || m_bucket.lines == kLinesPerBucket)) {
         publish(m_bucket);
         m_bucket = {};
-        emptyRanges(m_bucket);
+        EmptyRanges(m_bucket);
     }
     if (m_bucket.lines == 0) {
         m_bucket.first = row.stamp;
@@ -113,7 +113,7 @@ void SamplePyramid::add(const RecordRow& row, std::uint64_t offset) {
     ++m_bucket.lines;
     std::array<double, 2> samples{};
     for (std::size_t t = 0; t < kTraceCount; ++t) {
-        const int n = traceSamples(row, static_cast<Trace>(t), samples);
+        const int n = TraceSamplesOf(row, static_cast<Trace>(t), samples);
         for (int i = 0; i < n; ++i) {
             const double v = samples[static_cast<std::size_t>(i)];
             if (std::isfinite(v)) {
@@ -145,7 +145,7 @@ void SamplePyramid::append(const SamplePyramid& later) {
     if (m_bucket.lines != 0) {
         publish(m_bucket);
         m_bucket = {};
-        emptyRanges(m_bucket);
+        EmptyRanges(m_bucket);
     }
     for (PyramidBucket& b : buckets) {
         if (m_haveLine && b.first < m_lastStamp) {
@@ -190,7 +190,7 @@ void SamplePyramid::publish(PyramidBucket bucket) {
         // ends before it.
         const std::int64_t covered = (open.last - open.first) + (bucket.last - bucket.first);
         if (m_openCount[up] < kFanOut && bucket.gap <= covered) {
-            merge(open, bucket);
+            Merge(open, bucket);
             if (++m_openCount[up] < kFanOut) {
                 return;
             }
@@ -290,7 +290,7 @@ void SamplePyramid::columns(Trace trace, std::int64_t from, std::int64_t to, int
     bool connected = false;  // the bucket before had samples of the trace and no gap follows
     int lastX = -1;
     const auto visit = [&](const PyramidBucket& b) {
-        if (!hasTrace(b, t)) {
+        if (!HasTrace(b, t)) {
             connected = false;
             return;
         }

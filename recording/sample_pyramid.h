@@ -34,7 +34,7 @@ inline constexpr int kTraceCount = 3;
 // The samples a line gives a trace, as the oscilloscope draws them: both points of an input in
 // the peak modes, the first alone in plain 8-bit and 10-bit mode; none for an input the mode
 // does not measure and none of the sample-less line. Returns how many (0..2) went to `out`.
-int traceSamples(const RecordRow& row, Trace trace, std::array<double, 2>& out);
+int TraceSamplesOf(const RecordRow& row, Trace trace, std::array<double, 2>& out);
 
 struct PyramidBucket {
     std::int64_t first = 0;    // stamp of the first line

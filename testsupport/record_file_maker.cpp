@@ -23,7 +23,7 @@ constexpr std::uint64_t kWaveLines = 6000;  // lines per period of V1's sine
 constexpr std::size_t kStampLength = 19;    // DDMMYYYY;HHMMSSmmm;
 
 // The 10-bit answer's data values for two words.
-LoggerDataValues tenBit(int w1, int w2) {
+LoggerDataValues TenBit(int w1, int w2) {
     const auto lo = [](int w) { return static_cast<std::uint8_t>(w & 0xFF); };
     const auto hi = [](int w) { return static_cast<std::uint8_t>((w >> 8) & 0xFF); };
     return DecodeLoggerData(lo(w1), hi(w1), lo(w2), hi(w2));
@@ -35,14 +35,14 @@ struct Answer {
 };
 
 // The answer of line k of the wave (k below kWaveLines), in the plain or the peak mode.
-Answer waveAnswer(std::uint64_t k, bool peak) {
+Answer WaveAnswer(std::uint64_t k, bool peak) {
     const std::uint32_t noise = (static_cast<std::uint32_t>(k) * 2654435761U) >> 28;  // 0..15
     const double phase = static_cast<double>(k) / kWaveLines * 6.283185307179586;
     const int w1 = static_cast<int>(std::lround((3.0 + 2.0 * std::sin(phase)) * 1024 / 7.5315)) +
                    static_cast<int>(noise) - 8;
     const int w2 = (k / 200) % 2 == 0 ? 410 : 136;  // 3 V and 1 V, two seconds each at 10 ms
     if (!peak) {
-        return {24, tenBit(w1, w2)};
+        return {24, TenBit(w1, w2)};
     }
     const auto b1 = static_cast<std::uint8_t>(std::clamp(w1 / 4, 0, 249));
     const auto b2 = static_cast<std::uint8_t>(std::clamp(w2 / 4, 0, 252));
@@ -52,7 +52,7 @@ Answer waveAnswer(std::uint64_t k, bool peak) {
 
 // The values texts (what follows the stamp, CR LF included) that the program's record line
 // writes for `answers`, through a real session on a fake clock.
-std::vector<std::string> valuesTexts(const std::string& directory,
+std::vector<std::string> ValuesTexts(const std::string& directory,
                                      const std::vector<Answer>& answers, char separator) {
     const std::string dir = directory + "/.template";
     std::filesystem::create_directories(dir);
@@ -89,16 +89,16 @@ std::vector<std::string> valuesTexts(const std::string& directory,
 
 }  // namespace
 
-MadeRecordFile makeRecordFile(const std::string& directory, const RecordFilePlan& plan) {
+MadeRecordFile MakeRecordFile(const std::string& directory, const RecordFilePlan& plan) {
     // The values texts of one period of the wave in each mode, and of the spike.
     std::vector<Answer> answers;
     for (const bool peak : {false, true}) {
         for (std::uint64_t k = 0; k < kWaveLines; ++k) {
-            answers.push_back(waveAnswer(k, peak));
+            answers.push_back(WaveAnswer(k, peak));
         }
     }
-    answers.push_back({24, tenBit(1023, 410)});
-    const std::vector<std::string> texts = valuesTexts(directory, answers, plan.separator);
+    answers.push_back({24, TenBit(1023, 410)});
+    const std::vector<std::string> texts = ValuesTexts(directory, answers, plan.separator);
 
     MadeRecordFile made;
     const LocalDate startDate{2013, 3, 5};
@@ -112,12 +112,12 @@ MadeRecordFile makeRecordFile(const std::string& directory, const RecordFilePlan
     }
     std::string block;
     block.reserve(1U << 22U);
-    std::int64_t stamp = localMilliseconds(startDate, startTime);
+    std::int64_t stamp = LocalMilliseconds(startDate, startTime);
     for (std::uint64_t i = 0; i < plan.lines; ++i) {
         if (i == plan.lines / 3 && i != 0) {
             stamp += plan.gapMs;
         }
-        const LocalDateTime now = localDateTimeOf(stamp);
+        const LocalDateTime now = LocalDateTimeOf(stamp);
         AppendTimeStamp(block, now.date, now.time);
         const bool peak = plan.peakTail && i >= plan.lines - plan.lines / 6;
         if (i + 1 == made.spikeLine) {

@@ -34,6 +34,6 @@ struct MadeRecordFile {
 // Writes the file into `directory` under the session's name of its start,
 // v05032013090000.csv (never over an existing file). Throws std::runtime_error when the file
 // cannot be made.
-MadeRecordFile makeRecordFile(const std::string& directory, const RecordFilePlan& plan);
+MadeRecordFile MakeRecordFile(const std::string& directory, const RecordFilePlan& plan);
 
 }  // namespace vantrel::testing

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     const VantrelOptions options = CommandLineOptions();
     if (options.view) {
         return RunVantrel(app,
-                          [&options] { return vantrel::viewer::viewerWindow(options.viewFiles); });
+                          [&options] { return vantrel::viewer::ViewerWindow(options.viewFiles); });
     }
     // Declared before the windows, so that they go first; the clock outlives the device workers.
     vantrel::sim::SteadyClock clock;

@@ -32,7 +32,7 @@ class CsvWriter : public RecordSink {
         m_line += ',';
         m_line += m_file;
         m_line += ',';
-        m_line += recordLayoutName(r.layout);
+        m_line += RecordLayoutName(r.layout);
         m_line += ',';
         if (r.status >= 0) {
             m_line += std::to_string(r.status);
@@ -72,7 +72,7 @@ class CsvWriter : public RecordSink {
 
 }  // namespace
 
-bool exportCsv(const std::vector<ExportPart>& parts, std::int64_t from, std::int64_t to,
+bool ExportCsv(const std::vector<ExportPart>& parts, std::int64_t from, std::int64_t to,
                const std::string& out, std::string& error) {
     std::FILE* file = std::fopen(out.c_str(), "wb");
     if (file == nullptr) {
@@ -81,7 +81,7 @@ bool exportCsv(const std::vector<ExportPart>& parts, std::int64_t from, std::int
     }
     std::string header = "time,file,mode,status";
     for (int c = 0; c < kRecordColumnCount; ++c) {
-        const RecordColumnInfo& info = recordColumnInfo(static_cast<RecordColumn>(c));
+        const RecordColumnInfo& info = RecordColumnInfoOf(static_cast<RecordColumn>(c));
         header += ',';
         header += info.name;
         if (info.unit[0] != '\0') {

@@ -25,7 +25,7 @@ struct ExportPart {
 
 // Writes the lines of `parts` whose stamps lie in [from, to) to `out` (created or replaced).
 // False with `error` set when a file could not be read or the output not written.
-bool exportCsv(const std::vector<ExportPart>& parts, std::int64_t from, std::int64_t to,
+bool ExportCsv(const std::vector<ExportPart>& parts, std::int64_t from, std::int64_t to,
                const std::string& out, std::string& error);
 
 }  // namespace vantrel::viewer

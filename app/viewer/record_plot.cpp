@@ -30,7 +30,7 @@ constexpr int kTopMargin = 20;
 constexpr int kBottomMargin = 40;
 constexpr std::int64_t kMinSpan = 10;  // ms: the closest zoom
 
-double median(std::vector<std::int64_t>& v) {
+double Median(std::vector<std::int64_t>& v) {
     if (v.empty()) {
         return 0;
     }
@@ -39,7 +39,7 @@ double median(std::vector<std::int64_t>& v) {
     return static_cast<double>(*mid);
 }
 
-QString qs(const std::string& s) {
+QString Qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
@@ -187,13 +187,13 @@ void RecordPlot::drawAxes(QPainter& p, const QRect& r) {
     const QFontMetrics fm = p.fontMetrics();
     // Time: ticks at least 110 pixels apart; the date under the first and where the day changes.
     const double msPerPixel = static_cast<double>(m_to - m_from) / r.width();
-    for (const TimeTick& t : timeTicks(m_from, m_to, 110 * msPerPixel, m_separator)) {
+    for (const TimeTick& t : TimeTicks(m_from, m_to, 110 * msPerPixel, m_separator)) {
         const int x = static_cast<int>(std::lround(xOf(t.stamp, r)));
         p.setPen(QPen(kGridColor, 1, Qt::DotLine));
         p.drawLine(x, r.top(), x, r.bottom());
         p.setPen(kLabelColor);
-        const QString time = qs(t.time);
-        const QString date = qs(t.date);
+        const QString time = Qs(t.time);
+        const QString date = Qs(t.date);
         const int half = std::max(fm.horizontalAdvance(time), fm.horizontalAdvance(date)) / 2;
         if (x - half < 0 || x + half > width()) {
             continue;  // a label cut by the edge is left out
@@ -205,7 +205,7 @@ void RecordPlot::drawAxes(QPainter& p, const QRect& r) {
     }
     const auto valueAxis = [&](const Axis& a, bool left, const QString& unit) {
         const double perPixel = (a.max - a.min) / r.height();
-        const std::vector<double> ticks = valueTicks(a.min, a.max, 30 * perPixel);
+        const std::vector<double> ticks = ValueTicks(a.min, a.max, 30 * perPixel);
         const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1;
         for (const double v : ticks) {
             const int y = static_cast<int>(std::lround(r.bottom() - (v - a.min) / perPixel));
@@ -214,7 +214,7 @@ void RecordPlot::drawAxes(QPainter& p, const QRect& r) {
                 p.drawLine(r.left(), y, r.right(), y);
             }
             p.setPen(kLabelColor);
-            const QString text = qs(valueText(v, step, m_separator));
+            const QString text = Qs(ValueText(v, step, m_separator));
             const int x = left ? r.left() - 6 - fm.horizontalAdvance(text) : r.right() + 6;
             p.drawText(x, y + fm.ascent() / 2, text);
         }
@@ -252,7 +252,7 @@ void RecordPlot::drawTraces(QPainter& p, const QRect& r) {
             for (std::size_t i = 1; i < rows.size(); ++i) {
                 steps.push_back(rows[i].stamp - rows[i - 1].stamp);
             }
-            const double gap = std::max(20.0, 4 * median(steps));
+            const double gap = std::max(20.0, 4 * Median(steps));
             for (const std::size_t t : kDrawOrder) {
                 if (!present[t]) {
                     continue;
@@ -262,7 +262,7 @@ void RecordPlot::drawTraces(QPainter& p, const QRect& r) {
                 std::int64_t lastStamp = 0;
                 std::array<double, 2> samples{};
                 for (const RecordRow& row : rows) {
-                    const int n = traceSamples(row, static_cast<Trace>(t), samples);
+                    const int n = TraceSamplesOf(row, static_cast<Trace>(t), samples);
                     if (n == 0 || (last && static_cast<double>(row.stamp - lastStamp) > gap)) {
                         last.reset();
                     }
@@ -346,7 +346,7 @@ void RecordPlot::drawCursor(QPainter& p, const QRect& r) {
         }
         std::array<double, 2> samples{};
         for (std::size_t t = 0; t < kTraceCount; ++t) {
-            if (!values[t] && traceSamples(*best, static_cast<Trace>(t), samples) > 0) {
+            if (!values[t] && TraceSamplesOf(*best, static_cast<Trace>(t), samples) > 0) {
                 values[t] = best;
             }
         }
@@ -354,10 +354,10 @@ void RecordPlot::drawCursor(QPainter& p, const QRect& r) {
     p.setPen(QPen(QColor(200, 200, 200), 1, Qt::DashLine));
     p.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
     if (!nearest) {
-        m_cursorLines.push_back(stampText(at, m_separator));
+        m_cursorLines.push_back(StampText(at, m_separator));
         m_cursorLines.emplace_back("нет строк");
     } else {
-        m_cursorLines.push_back(stampText(nearest->stamp, m_separator));
+        m_cursorLines.push_back(StampText(nearest->stamp, m_separator));
         using C = RecordColumn;
         const auto value = [&](std::size_t t, C column, const char* unit) {
             std::string line = std::string(kTraceNames[t]) + " = ";
@@ -388,7 +388,7 @@ void RecordPlot::drawCursor(QPainter& p, const QRect& r) {
     const QFontMetrics fm = p.fontMetrics();
     int boxWidth = 0;
     for (const std::string& line : m_cursorLines) {
-        boxWidth = std::max(boxWidth, fm.horizontalAdvance(qs(line)));
+        boxWidth = std::max(boxWidth, fm.horizontalAdvance(Qs(line)));
     }
     boxWidth += 12;
     const int boxHeight = static_cast<int>(m_cursorLines.size()) * fm.height() + 8;
@@ -410,7 +410,7 @@ void RecordPlot::drawCursor(QPainter& p, const QRect& r) {
         }
         p.setPen(color);
         p.drawText(box.left() + 6, box.top() + 4 + fm.ascent() + static_cast<int>(i) * fm.height(),
-                   qs(line));
+                   Qs(line));
     }
 }
 

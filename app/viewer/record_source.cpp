@@ -28,7 +28,7 @@ class PyramidSink : public RecordSink {
         const std::lock_guard lock(m_mutex);
         ++m_status.problemCount;
         if (m_status.problems.size() < RecordSource::kKeptProblems) {
-            m_status.problems.push_back(recordProblemText(p));
+            m_status.problems.push_back(RecordProblemText(p));
         }
     }
 
@@ -77,7 +77,7 @@ constexpr unsigned kMaxParts = 4;
 
 // The file offset of the first line start at or after `at` (the byte after the next LF), or
 // `size` when there is none.
-std::uint64_t lineStartFrom(int fd, std::uint64_t at, std::uint64_t size) {
+std::uint64_t LineStartFrom(int fd, std::uint64_t at, std::uint64_t size) {
     std::array<char, 4096> buffer{};
     while (at < size) {
         const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(at));
@@ -159,12 +159,12 @@ void RecordSource::run() {
     if (count > 1) {
         const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
         // The separator first, from the head of the file, so that every part holds to it.
-        file->setEnd(lineStartFrom(fd, 1U << 20U, size));
+        file->setEnd(LineStartFrom(fd, 1U << 20U, size));
         file->readSome(sink, RecordFileReader::kBlockSize);
         const char separator = file->reader().decimalSeparator();
         std::vector<std::uint64_t> starts{file->reader().consumedBytes()};
         for (unsigned k = 1; k < count; ++k) {
-            starts.push_back(std::max(starts.back(), lineStartFrom(fd, size / count * k, size)));
+            starts.push_back(std::max(starts.back(), LineStartFrom(fd, size / count * k, size)));
         }
         ::close(fd);
         file->setEnd(starts[1]);
@@ -191,7 +191,7 @@ void RecordSource::run() {
                 for (RecordProblem p : part->problems) {
                     p.lineNumber += lines;
                     if (m_status.problems.size() < kKeptProblems) {
-                        m_status.problems.push_back(recordProblemText(p));
+                        m_status.problems.push_back(RecordProblemText(p));
                     }
                 }
                 m_status.problemCount += part->problemCount;

@@ -26,18 +26,18 @@ namespace vantrel::viewer {
 
 namespace {
 
-char localeSeparator() {
+char LocaleSeparator() {
     const QString point = QLocale().decimalPoint();
     return point == QStringLiteral(",") ? ',' : '.';
 }
 
-QString qs(const std::string& s) {
+QString Qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
 }  // namespace
 
-std::unique_ptr<QWidget> viewerWindow(const std::vector<std::string>& files) {
+std::unique_ptr<QWidget> ViewerWindow(const std::vector<std::string>& files) {
     QStringList list;
     for (const std::string& f : files) {
         list << QString::fromStdString(f);
@@ -45,7 +45,7 @@ std::unique_ptr<QWidget> viewerWindow(const std::vector<std::string>& files) {
     return std::make_unique<RecordViewer>(list);
 }
 
-QStringList localFiles(const QMimeData& data) {
+QStringList LocalFilesOf(const QMimeData& data) {
     QStringList files;
     for (const QUrl& url : data.urls()) {
         if (url.isLocalFile()) {
@@ -57,7 +57,7 @@ QStringList localFiles(const QMimeData& data) {
 
 RecordViewer::RecordViewer(const QStringList& files, QWidget* parent)
     : QWidget(parent, Qt::Window),
-      m_plot(new RecordPlot(localeSeparator(), this)),
+      m_plot(new RecordPlot(LocaleSeparator(), this)),
       m_status(new QLabel(this)),
       m_problems(new QPlainTextEdit(this)),
       m_menu(new QMenu(this)),
@@ -120,7 +120,7 @@ void RecordViewer::addFiles(const QStringList& files) {
     for (const QString& file : files) {
         const QString path = QFileInfo(file).absoluteFilePath();
         m_directory = QFileInfo(path).absolutePath();
-        std::erase_if(m_sources, [&](const auto& s) { return qs(s->path()) == path; });
+        std::erase_if(m_sources, [&](const auto& s) { return Qs(s->path()) == path; });
         m_sources.push_back(
             std::make_unique<RecordSource>(path.toStdString(), m_follow->isChecked()));
     }
@@ -128,7 +128,7 @@ void RecordViewer::addFiles(const QStringList& files) {
     QStringList names;
     for (auto& s : m_sources) {
         sources.push_back(s.get());
-        names << QFileInfo(qs(s->path())).fileName();
+        names << QFileInfo(Qs(s->path())).fileName();
     }
     m_plot->setSources(sources);
     setWindowTitle(names.isEmpty()
@@ -160,10 +160,10 @@ void RecordViewer::refreshStatus() {
     QString problems;
     for (const auto& s : m_sources) {
         const SourceStatus st = s->status();
-        const QString name = QFileInfo(qs(s->path())).fileName();
+        const QString name = QFileInfo(Qs(s->path())).fileName();
         QString part = name + QStringLiteral(": ");
         if (!st.error.empty()) {
-            part += qs(st.error);
+            part += Qs(st.error);
         } else {
             part += QStringLiteral("%1 строк").arg(st.rows);
             if (st.readToEnd && st.fileSize == 0) {
@@ -187,7 +187,7 @@ void RecordViewer::refreshStatus() {
         }
         parts << part;
         for (const std::string& p : st.problems) {
-            problems += name + QStringLiteral(": ") + qs(p) + QLatin1Char('\n');
+            problems += name + QStringLiteral(": ") + Qs(p) + QLatin1Char('\n');
         }
         if (st.problemCount > st.problems.size()) {
             problems += name +
@@ -231,9 +231,9 @@ bool RecordViewer::exportVisible(const QString& path, QString* reason) const {
         parts.push_back(part);
     }
     std::string error;
-    if (!exportCsv(parts, m_plot->from(), m_plot->to(), path.toStdString(), error)) {
+    if (!ExportCsv(parts, m_plot->from(), m_plot->to(), path.toStdString(), error)) {
         if (reason != nullptr) {
-            *reason = qs(error);
+            *reason = Qs(error);
         }
         return false;
     }
@@ -270,13 +270,13 @@ void RecordViewer::askExport() {
 }
 
 void RecordViewer::dragEnterEvent(QDragEnterEvent* event) {
-    if (!localFiles(*event->mimeData()).isEmpty()) {
+    if (!LocalFilesOf(*event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     }
 }
 
 void RecordViewer::dropEvent(QDropEvent* event) {
-    const QStringList files = localFiles(*event->mimeData());
+    const QStringList files = LocalFilesOf(*event->mimeData());
     if (!files.isEmpty()) {
         addFiles(files);
         event->acceptProposedAction();
@@ -317,13 +317,13 @@ class ViewerOffer : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::DragEnter) {
             auto* drag = static_cast<QDragEnterEvent*>(event);
-            if (!localFiles(*drag->mimeData()).isEmpty()) {
+            if (!LocalFilesOf(*drag->mimeData()).isEmpty()) {
                 drag->acceptProposedAction();
                 return true;
             }
         } else if (event->type() == QEvent::Drop) {
             auto* drop = static_cast<QDropEvent*>(event);
-            const QStringList files = localFiles(*drop->mimeData());
+            const QStringList files = LocalFilesOf(*drop->mimeData());
             if (!files.isEmpty()) {
                 drop->acceptProposedAction();
                 open(files);
@@ -340,7 +340,7 @@ class ViewerOffer : public QObject {
 
 }  // namespace
 
-void offerRecordViewer(QWidget& window, const std::vector<QMenu*>& menus) {
+void OfferRecordViewer(QWidget& window, const std::vector<QMenu*>& menus) {
     auto* offer = new ViewerOffer(window);
     for (QMenu* menu : menus) {
         menu->addSeparator();

@@ -71,10 +71,10 @@ class RecordViewer : public QWidget {
 };
 
 // The viewer as a program's main window on `files` (paths as given on the command line).
-std::unique_ptr<QWidget> viewerWindow(const std::vector<std::string>& files);
+std::unique_ptr<QWidget> ViewerWindow(const std::vector<std::string>& files);
 
 // Local paths of the files among dropped or pasted URLs.
-QStringList localFiles(const QMimeData& data);
+QStringList LocalFilesOf(const QMimeData& data);
 
 }  // namespace vantrel::viewer
 
@@ -83,6 +83,6 @@ namespace vantrel::viewer {
 // Lets a window open record files in a viewer: an entry "Открыть запись…" at the end of each
 // of `menus`, and files dropped anywhere on `window`. The viewer is one window of its own,
 // owned by `window`, made at the first file and given each further one.
-void offerRecordViewer(QWidget& window, const std::vector<QMenu*>& menus);
+void OfferRecordViewer(QWidget& window, const std::vector<QMenu*>& menus);
 
 }  // namespace vantrel::viewer

@@ -48,20 +48,20 @@ constexpr std::array<std::int64_t, 31> kSteps{1,
                                               14 * kDay,
                                               28 * kDay};
 
-std::string two(int v) {
+std::string Two(int v) {
     std::array<char, 8> b{};
     std::snprintf(b.data(), b.size(), "%02d", v);
     return b.data();
 }
 
-std::string dateText(const LocalDate& d) {
-    return two(d.day) + "." + two(d.month) + "." + std::to_string(d.year);
+std::string DateText(const LocalDate& d) {
+    return Two(d.day) + "." + Two(d.month) + "." + std::to_string(d.year);
 }
 
-std::string timeText(const LocalTime& t, std::int64_t step, char separator) {
-    std::string s = two(t.hour) + ":" + two(t.minute);
+std::string TimeText(const LocalTime& t, std::int64_t step, char separator) {
+    std::string s = Two(t.hour) + ":" + Two(t.minute);
     if (step < kMinute) {
-        s += ":" + two(t.second);
+        s += ":" + Two(t.second);
     }
     if (step < kSecond) {
         std::array<char, 8> b{};
@@ -72,14 +72,14 @@ std::string timeText(const LocalTime& t, std::int64_t step, char separator) {
     return s;
 }
 
-std::int64_t floorTo(std::int64_t v, std::int64_t step) {
+std::int64_t FloorTo(std::int64_t v, std::int64_t step) {
     const std::int64_t q = v / step;
     return (q * step > v ? q - 1 : q) * step;
 }
 
 }  // namespace
 
-std::vector<TimeTick> timeTicks(std::int64_t from, std::int64_t to, double minSpacingMs,
+std::vector<TimeTick> TimeTicks(std::int64_t from, std::int64_t to, double minSpacingMs,
                                 char separator) {
     std::int64_t step = kSteps.back();
     for (const std::int64_t s : kSteps) {
@@ -90,25 +90,25 @@ std::vector<TimeTick> timeTicks(std::int64_t from, std::int64_t to, double minSp
     }
     std::vector<TimeTick> ticks;
     int lastDay = -1;
-    for (std::int64_t t = floorTo(from, step); t <= to && ticks.size() < 200; t += step) {
+    for (std::int64_t t = FloorTo(from, step); t <= to && ticks.size() < 200; t += step) {
         if (t < from) {
             continue;
         }
-        const LocalDateTime dt = localDateTimeOf(t);
+        const LocalDateTime dt = LocalDateTimeOf(t);
         const bool newDay = dt.date.day != lastDay;
         lastDay = dt.date.day;
-        ticks.push_back({t, timeText(dt.time, step, separator),
-                         newDay || step >= kDay ? dateText(dt.date) : std::string()});
+        ticks.push_back({t, TimeText(dt.time, step, separator),
+                         newDay || step >= kDay ? DateText(dt.date) : std::string()});
     }
     return ticks;
 }
 
-std::string stampText(std::int64_t stamp, char separator) {
-    const LocalDateTime dt = localDateTimeOf(stamp);
-    return dateText(dt.date) + " " + timeText(dt.time, 1, separator);
+std::string StampText(std::int64_t stamp, char separator) {
+    const LocalDateTime dt = LocalDateTimeOf(stamp);
+    return DateText(dt.date) + " " + TimeText(dt.time, 1, separator);
 }
 
-std::vector<double> valueTicks(double min, double max, double minStep) {
+std::vector<double> ValueTicks(double min, double max, double minStep) {
     std::vector<double> ticks;
     if (!(max > min) || !(minStep > 0) || !std::isfinite(max - min)) {
         return ticks;
@@ -127,7 +127,7 @@ std::vector<double> valueTicks(double min, double max, double minStep) {
     return ticks;
 }
 
-std::string valueText(double value, double step, char separator) {
+std::string ValueText(double value, double step, char separator) {
     const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
     return FormatFixed(value, 15, decimals, separator);
 }

@@ -15,15 +15,15 @@ struct TimeTick {
 };
 
 // Ticks at a round step (1 ms up to 7 days) over [from, to], at least `minSpacingMs` apart.
-std::vector<TimeTick> timeTicks(std::int64_t from, std::int64_t to, double minSpacingMs,
+std::vector<TimeTick> TimeTicks(std::int64_t from, std::int64_t to, double minSpacingMs,
                                 char separator);
 
 // "05.03.2013 09:07:03,045": the full stamp the cursor readout shows.
-std::string stampText(std::int64_t stamp, char separator);
+std::string StampText(std::int64_t stamp, char separator);
 
 // Round values (1, 2 or 5 times a power of ten) over [min, max], at least `minStep` apart.
-std::vector<double> valueTicks(double min, double max, double minStep);
+std::vector<double> ValueTicks(double min, double max, double minStep);
 // The text of a tick value with as many decimals as the step needs.
-std::string valueText(double value, double step, char separator);
+std::string ValueText(double value, double step, char separator);
 
 }  // namespace vantrel::viewer

@@ -256,7 +256,7 @@ TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& r
             chartMenus.push_back(menu->menu());
         }
     }
-    vantrel::viewer::offerRecordViewer(*this, chartMenus);
+    vantrel::viewer::OfferRecordViewer(*this, chartMenus);
     m_wiring->program = std::make_unique<Program>(m_wiring->controls, m_wiring->services, hid,
                                                   AcceptedManufacturers{}, recordDirectory);
     m_wiring->program->setDiagnostics(

@@ -150,12 +150,12 @@ TEST(SamplePyramid, TraceSamplesFollowTheMode) {
     r.present = 0x3F;
     r.value = {1, 2, 1, 3, 4, 1, 0, 0};
     std::array<double, 2> s{};
-    EXPECT_EQ(traceSamples(r, Trace::V1, s), 1);  // plain 8-bit draws D3 only
+    EXPECT_EQ(TraceSamplesOf(r, Trace::V1, s), 1);  // plain 8-bit draws D3 only
     EXPECT_EQ(s[0], 1);
     r.layout = RecordLayout::EightBitPeak;
-    EXPECT_EQ(traceSamples(r, Trace::V2, s), 2);
+    EXPECT_EQ(TraceSamplesOf(r, Trace::V2, s), 2);
     EXPECT_EQ(s[1], 4);
-    EXPECT_EQ(traceSamples(r, Trace::Frequency, s), 0);
+    EXPECT_EQ(TraceSamplesOf(r, Trace::Frequency, s), 0);
 }
 
 TEST(SamplePyramid, DrawsWhileAnotherThreadAdds) {

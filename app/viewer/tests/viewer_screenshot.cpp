@@ -24,18 +24,18 @@
 namespace {
 
 // The meter beside the logger: 1000 Hz drifting by a few hertz, a line a second.
-std::string meterFile(const std::string& dir, std::int64_t from, std::int64_t to) {
+std::string MeterFile(const std::string& dir, std::int64_t from, std::int64_t to) {
     vantrel::FakeLabel label;
     vantrel::FakeButton button;
     vantrel::FakeClock clock;
-    const vantrel::LocalDateTime start = vantrel::localDateTimeOf(from);
+    const vantrel::LocalDateTime start = vantrel::LocalDateTimeOf(from);
     clock.date = start.date;
     clock.time = start.time;
     vantrel::RecordSession session('f', label, button, clock, dir + "/");
     session.StartStopClick();
     vantrel::FreqRecordLine line(session, clock);
     for (std::int64_t t = from; t < to; t += 1000) {
-        const vantrel::LocalDateTime now = vantrel::localDateTimeOf(t);
+        const vantrel::LocalDateTime now = vantrel::LocalDateTimeOf(t);
         clock.date = now.date;
         clock.time = now.time;
         line.writeHead();
@@ -58,10 +58,10 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     vantrel::testing::RecordFilePlan plan;
     plan.lines = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 2'000'000;
-    const vantrel::testing::MadeRecordFile made = vantrel::testing::makeRecordFile(dir, plan);
-    const std::int64_t start = vantrel::localMilliseconds({2013, 3, 5}, {9, 0, 0, 0});
+    const vantrel::testing::MadeRecordFile made = vantrel::testing::MakeRecordFile(dir, plan);
+    const std::int64_t start = vantrel::LocalMilliseconds({2013, 3, 5}, {9, 0, 0, 0});
     const std::string meter =
-        meterFile(dir, start, start + static_cast<std::int64_t>(plan.lines) * 10 + 60'000);
+        MeterFile(dir, start, start + static_cast<std::int64_t>(plan.lines) * 10 + 60'000);
     QApplication app(argc, argv);
     vantrel::viewer::RecordViewer viewer(
         {QString::fromStdString(made.path), QString::fromStdString(meter)});

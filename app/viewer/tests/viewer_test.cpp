@@ -27,7 +27,7 @@ namespace {
 
 // Runs the event loop until `done` or the time is up; true when done.
 template <typename Done>
-bool waitFor(Done done, int ms = 60'000) {
+bool WaitFor(Done done, int ms = 60'000) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
@@ -40,11 +40,11 @@ bool waitFor(Done done, int ms = 60'000) {
     return true;
 }
 
-bool isRed(QRgb c) {
+bool IsRed(QRgb c) {
     return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
 }
 
-void writeFile(const QString& path, const std::string& bytes) {
+void WriteFile(const QString& path, const std::string& bytes) {
     std::ofstream(path.toStdString(), std::ios::binary) << bytes;
 }
 
@@ -58,11 +58,11 @@ class ViewerTest : public QObject {
         QTemporaryDir dir;
         vantrel::testing::RecordFilePlan plan;
         plan.lines = 1'000'000;
-        const auto made = vantrel::testing::makeRecordFile(dir.path().toStdString(), plan);
+        const auto made = vantrel::testing::MakeRecordFile(dir.path().toStdString(), plan);
         RecordViewer viewer({QString::fromStdString(made.path)});
         viewer.resize(900, 500);
         viewer.show();
-        QVERIFY(waitFor([&] { return viewer.allRead(); }));
+        QVERIFY(WaitFor([&] { return viewer.allRead(); }));
         QVERIFY2(viewer.statusText().contains(QStringLiteral("1000000 строк")),
                  qPrintable(viewer.statusText()));
         RecordPlot& plot = *viewer.plot();
@@ -78,7 +78,7 @@ class ViewerTest : public QObject {
         for (int px = r.left() + 1; px < r.right() - 1; ++px) {
             int top = r.bottom();
             for (int py = r.top() + 1; py < r.bottom(); ++py) {
-                if (isRed(picture.pixel(px, py))) {
+                if (IsRed(picture.pixel(px, py))) {
                     top = py;
                     break;
                 }
@@ -100,7 +100,7 @@ class ViewerTest : public QObject {
         QTemporaryDir dir;
         vantrel::testing::RecordFilePlan plan;
         plan.lines = 200'000;
-        const auto made = vantrel::testing::makeRecordFile(dir.path().toStdString(), plan);
+        const auto made = vantrel::testing::MakeRecordFile(dir.path().toStdString(), plan);
         {
             std::ofstream bad(made.path, std::ios::binary | std::ios::app);
             bad << "05032013;250000000;1000;1\r\n";  // line 200001: no 25th hour
@@ -110,7 +110,7 @@ class ViewerTest : public QObject {
         std::vector<std::vector<std::string>> problems;
         for (const std::uint64_t partBytes : {std::uint64_t{1} << 40U, std::uint64_t{1} << 20U}) {
             vantrel::viewer::RecordSource source(made.path, false, 250, partBytes);
-            QVERIFY(waitFor([&] { return source.status().ended; }));
+            QVERIFY(WaitFor([&] { return source.status().ended; }));
             RecordPlot plot(',');
             plot.resize(600, 300);
             plot.setSources({&source});
@@ -157,27 +157,27 @@ class ViewerTest : public QObject {
         RecordViewer viewer({QString::fromStdString(session.path())});
         viewer.show();
         QVERIFY(
-            waitFor([&] { return viewer.statusText().contains(QStringLiteral(": 50 строк")); }));
+            WaitFor([&] { return viewer.statusText().contains(QStringLiteral(": 50 строк")); }));
         for (int i = 50; i < 80; ++i) {
             line(i);
         }
         QVERIFY(
-            waitFor([&] { return viewer.statusText().contains(QStringLiteral(": 80 строк")); }));
+            WaitFor([&] { return viewer.statusText().contains(QStringLiteral(": 80 строк")); }));
         // A line begun and not yet ended is waited for, never shown half.
         session.beginLine();
         session.write("05032013;090703810;");
-        QVERIFY(waitFor(
+        QVERIFY(WaitFor(
             [&] { return viewer.statusText().contains(QStringLiteral("ждёт конца строки 81")); }));
         QVERIFY(viewer.statusText().contains(QStringLiteral(": 80 строк")));
         session.write("1080;0");
         session.endLine();
         QVERIFY(
-            waitFor([&] { return viewer.statusText().contains(QStringLiteral(": 81 строк")); }));
+            WaitFor([&] { return viewer.statusText().contains(QStringLiteral(": 81 строк")); }));
         QVERIFY(!viewer.statusText().contains(QStringLiteral("ждёт")));
         QVERIFY2(viewer.problemsText().isEmpty(), qPrintable(viewer.problemsText()));
         // The whole view grew with the file: its last line is inside.
         QVERIFY(viewer.plot()->wholeShown());
-        QVERIFY(viewer.plot()->to() > vantrel::localMilliseconds({2013, 3, 5}, {9, 7, 3, 800}));
+        QVERIFY(viewer.plot()->to() > vantrel::LocalMilliseconds({2013, 3, 5}, {9, 7, 3, 800}));
         session.StartStopClick();
     }
 
@@ -222,10 +222,10 @@ class ViewerTest : public QObject {
         QFETCH(QString, rows);
         QTemporaryDir dir;
         const QString path = dir.filePath("f05032013090703.csv");
-        writeFile(path, bytes.toStdString());
+        WriteFile(path, bytes.toStdString());
         RecordViewer viewer({path});
         viewer.show();
-        QVERIFY(waitFor([&] { return viewer.allRead(); }));
+        QVERIFY(WaitFor([&] { return viewer.allRead(); }));
         const QString all = viewer.statusText() + "\n" + viewer.problemsText();
         QVERIFY2(all.contains(said), qPrintable(all));
         QVERIFY2(viewer.statusText().contains(rows), qPrintable(viewer.statusText()));
@@ -238,10 +238,10 @@ class ViewerTest : public QObject {
     void missingFileIsToldAndOthersStillShow() {
         QTemporaryDir dir;
         const QString good = dir.filePath("f05032013090703.csv");
-        writeFile(good, "05032013;090703045;1000;1\r\n05032013;090703145;1001;1\r\n");
+        WriteFile(good, "05032013;090703045;1000;1\r\n05032013;090703145;1001;1\r\n");
         RecordViewer viewer({dir.filePath("none.csv"), good, dir.path()});
         viewer.show();
-        QVERIFY(waitFor([&] { return viewer.allRead(); }));
+        QVERIFY(WaitFor([&] { return viewer.allRead(); }));
         QVERIFY2(viewer.statusText().contains(QStringLiteral("none.csv: ")) &&
                      viewer.statusText().contains(QStringLiteral("f05032013090703.csv: 2 строк")) &&
                      viewer.statusText().contains(QStringLiteral("это папка")),
@@ -251,16 +251,16 @@ class ViewerTest : public QObject {
     void exportsTheVisibleRange() {
         QTemporaryDir dir;
         const QString path = dir.filePath("v05032013090703.csv");
-        writeFile(path,
+        WriteFile(path,
                   "05032013;090703000;24;3,766;1,000;7,374;0,980\r\n"
                   "05032013;090704000;\r\n"
                   "05032013;090705000;30;2,94;4,12;1,000;0,88;1,47;1,000\r\n"
                   "05032013;090709000;28;2,942;4,413;1,000\r\n");
         RecordViewer viewer({path});
         viewer.show();
-        QVERIFY(waitFor([&] { return viewer.allRead(); }));
-        viewer.plot()->setRange(vantrel::localMilliseconds({2013, 3, 5}, {9, 7, 3, 500}),
-                                vantrel::localMilliseconds({2013, 3, 5}, {9, 7, 8, 0}));
+        QVERIFY(WaitFor([&] { return viewer.allRead(); }));
+        viewer.plot()->setRange(vantrel::LocalMilliseconds({2013, 3, 5}, {9, 7, 3, 500}),
+                                vantrel::LocalMilliseconds({2013, 3, 5}, {9, 7, 8, 0}));
         const QString out = dir.filePath("out.csv");
         QString reason;
         QVERIFY2(viewer.exportVisible(out, &reason), qPrintable(reason));
