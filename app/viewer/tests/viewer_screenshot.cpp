@@ -43,7 +43,7 @@ std::string MeterFile(const std::string& dir, std::int64_t from, std::int64_t to
         line.writeRest(static_cast<std::int32_t>(1000 + 3 * std::sin(minutes / 20)),
                        (t / 60'000) % 2 == 0);
     }
-    const std::string path = session.path();
+    std::string path = session.path();
     session.StartStopClick();
     return path;
 }
