@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "recording/record_reader.h"
 
@@ -18,8 +17,8 @@ namespace {
 
 class CsvWriter : public RecordSink {
   public:
-    CsvWriter(std::FILE* out, std::string file, std::int64_t from, std::int64_t to)
-        : m_out(out), m_file(std::move(file)), m_from(from), m_to(to) {}
+    CsvWriter(std::FILE* out, std::int64_t from, std::int64_t to)
+        : m_out(out), m_from(from), m_to(to) {}
     void row(const RecordRow& r) override {
         if (r.stamp < m_from || r.stamp >= m_to) {
             return;
@@ -29,8 +28,6 @@ class CsvWriter : public RecordSink {
                       r.date.month, r.date.day, r.time.hour, r.time.minute, r.time.second,
                       r.time.millisecond);
         m_line = b.data();
-        m_line += ',';
-        m_line += m_file;
         m_line += ',';
         m_line += RecordLayoutName(r.layout);
         m_line += ',';
@@ -64,7 +61,6 @@ class CsvWriter : public RecordSink {
 
   private:
     std::FILE* m_out;
-    std::string m_file;
     std::int64_t m_from;
     std::int64_t m_to;
     std::string m_line;
@@ -79,13 +75,13 @@ bool ExportCsv(const std::vector<ExportPart>& parts, std::int64_t from, std::int
         error = out + ": " + std::strerror(errno);
         return false;
     }
-    std::string header = "time,file,mode,status";
+    std::string header = "time,mode,status";
     for (int c = 0; c < kRecordColumnCount; ++c) {
         const RecordColumnInfo& info = RecordColumnInfoOf(static_cast<RecordColumn>(c));
         header += ',';
         header += info.name;
         if (info.unit[0] != '\0') {
-            header += std::string(" (") + info.unit + ")";
+            header += std::string("_") + info.unit;
         }
     }
     header += "\r\n";
@@ -98,7 +94,7 @@ bool ExportCsv(const std::vector<ExportPart>& parts, std::int64_t from, std::int
             std::fclose(file);
             return false;
         }
-        CsvWriter writer(file, std::filesystem::path(part.path).filename().string(), from, to);
+        CsvWriter writer(file, from, to);
         RecordReader reader({part.separator});
         for (std::uint64_t at = part.begin; at < part.end;) {
             const std::size_t want = std::min<std::uint64_t>(part.end - at, block.size());

@@ -1,10 +1,10 @@
-// The lines of a time range of record files as one self-describing CSV file: a header row
-// of named columns with their units, then one row per line, `,` between fields, `.` as the
-// decimal separator, the same columns on every row (empty where the line's mode has no such
-// value):
+// The lines of a time range of record files as one self-describing CSV file, in the form of
+// the command line's export: a header row of named columns with their units, then one row per
+// line (the files one after the other), `,` between fields, `.` as the decimal separator, CR LF
+// line ends, the same columns on every row (empty where the line's mode has no such value):
 //
-//   time,file,mode,status,v1_a (V),v1_b (V),c1,v2_a (V),v2_b (V),c2,frequency (Hz),state
-//   2013-03-05T09:07:03.045,v05032013090703.csv,10bit,24,3.766,,1.000,7.374,,0.980,,
+//   time,mode,status,v1_a_V,v1_b_V,c1,v2_a_V,v2_b_V,c2,frequency_Hz,state
+//   2013-03-05T09:07:03.045,10bit,24,3.766,,1.000,7.374,,0.980,,
 //
 // The time is the line's own local stamp in ISO 8601 with milliseconds; each value keeps the
 // digits its line had; NAN and the infinities are written NaN, inf and -inf.

@@ -266,13 +266,12 @@ class ViewerTest : public QObject {
         QVERIFY2(viewer.exportVisible(out, &reason), qPrintable(reason));
         QFile file(out);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(
-            QString::fromUtf8(file.readAll()),
-            QStringLiteral("time,file,mode,status,v1_a (V),v1_b (V),c1,v2_a (V),v2_b (V),c2,"
-                           "frequency (Hz),state\r\n"
-                           "2013-03-05T09:07:04.000,v05032013090703.csv,no_samples,,,,,,,,,\r\n"
-                           "2013-03-05T09:07:05.000,v05032013090703.csv,8bit_peak,30,2.94,4.12,"
-                           "1.000,0.88,1.47,1.000,,\r\n"));
+        QCOMPARE(QString::fromUtf8(file.readAll()),
+                 QStringLiteral(
+                     "time,mode,status,v1_a_V,v1_b_V,c1,v2_a_V,v2_b_V,c2,frequency_Hz,state\r\n"
+                     "2013-03-05T09:07:04.000,no_samples,,,,,,,,,\r\n"
+                     "2013-03-05T09:07:05.000,8bit_peak,30,2.94,4.12,1.000,0.88,1.47,1.000,,"
+                     "\r\n"));
         const QString png = dir.filePath("picture.png");
         QVERIFY(viewer.savePicture(png));
         QCOMPARE(QImage(png).size(), viewer.plot()->size());
