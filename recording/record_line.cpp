@@ -38,7 +38,7 @@ constexpr std::array<LoggerLayout, 5> kLoggerLayouts{{
 }};
 constexpr int kCoefficientDecimals = 3;
 
-const LoggerLayout& layoutOfStatus(unsigned status) {
+const LoggerLayout& LayoutOfStatus(unsigned status) {
     if ((status & kStatusEightBit) != 0) {
         return kLoggerLayouts[(status & kStatusPeak) != 0 ? 1 : 0];
     }
@@ -48,7 +48,7 @@ const LoggerLayout& layoutOfStatus(unsigned status) {
     return kLoggerLayouts[(status & kStatusInput2) != 0 ? 4 : 3];
 }
 
-bool isCoefficient(RecordColumn c) {
+bool IsCoefficient(RecordColumn c) {
     return c == C::C1 || c == C::C2;
 }
 
@@ -66,7 +66,7 @@ constexpr std::array<RecordColumnInfo, kRecordColumnCount> kColumns{{
     {"state", ""},
 }};
 
-bool allDigits(std::string_view s) {
+bool AllDigits(std::string_view s) {
     if (s.empty()) {
         return false;
     }
@@ -78,7 +78,7 @@ bool allDigits(std::string_view s) {
     return true;
 }
 
-int digitsValue(std::string_view s) {
+int DigitsValue(std::string_view s) {
     int v = 0;
     for (const char c : s) {
         v = v * 10 + (c - '0');
@@ -94,7 +94,7 @@ enum class NumberResult { Ok, Bad, OtherSeparator };
 
 // A value as FormatFixed writes it: [-]digits[<sep>digits] or [-]digits[<sep>digits]E[+|-]digits,
 // or NAN, INF, -INF. `decimals` gets the digits after the separator, -1 for the other forms.
-NumberResult parseValue(std::string_view s, char& separator, double& value, int& decimals) {
+NumberResult ParseValue(std::string_view s, char& separator, double& value, int& decimals) {
     if (s == "NAN") {
         value = std::numeric_limits<double>::quiet_NaN();
         decimals = -1;
@@ -150,10 +150,10 @@ NumberResult parseValue(std::string_view s, char& separator, double& value, int&
             ++i;
         }
         const std::string_view e = s.substr(i);
-        if (!allDigits(e) || e.size() > 4) {
+        if (!AllDigits(e) || e.size() > 4) {
             return NumberResult::Bad;
         }
-        exponent = digitsValue(e) * (expNegative ? -1 : 1);
+        exponent = DigitsValue(e) * (expNegative ? -1 : 1);
         i = s.size();
     }
     if (i != s.size()) {
@@ -183,37 +183,37 @@ NumberResult parseValue(std::string_view s, char& separator, double& value, int&
     return NumberResult::Ok;
 }
 
-void shorten(std::string_view text, std::string& out) {
+void Shorten(std::string_view text, std::string& out) {
     out.clear();
     for (const char c : text.substr(0, 40)) {
         out += (c >= 0x20 && c <= 0x7E) ? c : '?';
     }
 }
 
-bool fail(RecordProblem& problem, RecordProblemKind kind, std::string_view detail) {
+bool Fail(RecordProblem& problem, RecordProblemKind kind, std::string_view detail) {
     problem.kind = kind;
-    shorten(detail, problem.detail);
+    Shorten(detail, problem.detail);
     return false;
 }
 
 }  // namespace
 
-const char* recordLayoutName(RecordLayout layout) {
+const char* RecordLayoutName(RecordLayout layout) {
     return kLayoutNames[static_cast<std::size_t>(layout)];
 }
 
-bool isLoggerLayout(RecordLayout layout) {
+bool IsLoggerLayout(RecordLayout layout) {
     return layout != RecordLayout::Meter;
 }
 
-const RecordColumnInfo& recordColumnInfo(RecordColumn column) {
+const RecordColumnInfo& RecordColumnInfoOf(RecordColumn column) {
     return kColumns[static_cast<std::size_t>(column)];
 }
 
 namespace {
 
 // Days from 1 January 1970 to the date, proleptic Gregorian calendar.
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2 ? 1 : 0;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const auto yoe = static_cast<unsigned>(y - era * 400);
@@ -226,7 +226,7 @@ constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
 
 }  // namespace
 
-bool isValidDate(const LocalDate& date) {
+bool IsValidDate(const LocalDate& date) {
     if (date.month < 1 || date.month > 12 || date.day < 1) {
         return false;
     }
@@ -236,14 +236,14 @@ bool isValidDate(const LocalDate& date) {
     return date.day <= days;
 }
 
-std::int64_t localMilliseconds(const LocalDate& date, const LocalTime& time) {
-    const std::int64_t days = daysFromCivil(date.year, static_cast<unsigned>(date.month),
+std::int64_t LocalMilliseconds(const LocalDate& date, const LocalTime& time) {
+    const std::int64_t days = DaysFromCivil(date.year, static_cast<unsigned>(date.month),
                                             static_cast<unsigned>(date.day));
     return days * kMillisecondsPerDay +
            ((time.hour * 60 + time.minute) * 60 + time.second) * 1000LL + time.millisecond;
 }
 
-LocalDateTime localDateTimeOf(std::int64_t milliseconds) {
+LocalDateTime LocalDateTimeOf(std::int64_t milliseconds) {
     std::int64_t days = milliseconds / kMillisecondsPerDay;
     std::int64_t rest = milliseconds % kMillisecondsPerDay;
     if (rest < 0) {
@@ -267,48 +267,66 @@ LocalDateTime localDateTimeOf(std::int64_t milliseconds) {
     return out;
 }
 
-bool decodeRecordLine(std::string_view line, char& separator, RecordRow& row,
-                      RecordProblem& problem) {
-    for (const char c : line) {
-        if (c < 0x20 || c > 0x7E) {
-            return fail(problem, RecordProblemKind::NotText, line);
-        }
-    }
+namespace {
+
+bool DecodeFields(std::string_view line, char& separator, RecordRow& row, RecordProblem& problem) {
+    // Split at each ';'; every field's own parse refuses any character it does not expect.
     constexpr std::size_t kMaxFields = 9;
     std::array<std::string_view, kMaxFields> f;
     std::size_t count = 0;
     std::size_t start = 0;
-    while (true) {
-        const std::size_t semicolon = line.find(';', start);
-        if (count == kMaxFields) {
-            return fail(problem, RecordProblemKind::NotRecordLine, line);
-        }
-        if (semicolon == std::string_view::npos) {
-            f[count++] = line.substr(start);
-            break;
-        }
-        f[count++] = line.substr(start, semicolon - start);
-        start = semicolon + 1;
+    const char* chars = line.data();
+    const std::size_t size = line.size();
+    std::size_t from = 0;
+    if (size >= 19 && chars[8] == ';' && chars[18] == ';') {
+        // The stamp of a four-digit year, as nearly every line has it: its fields stand at
+        // fixed places (their digits are checked below).
+        f[0] = std::string_view(chars, 8);
+        f[1] = std::string_view(chars + 9, 9);
+        count = 2;
+        start = from = 19;
     }
+    for (std::size_t i = from; i < size; ++i) {
+        const char c = chars[i];
+        if (c == ';') {
+            if (count == kMaxFields - 1) {
+                return Fail(problem, RecordProblemKind::NotRecordLine, line);
+            }
+            f[count++] = std::string_view(chars + start, i - start);
+            start = i + 1;
+        }
+    }
+    f[count++] = std::string_view(chars + start, size - start);
     // Shapes: date;time; (3 fields, the last empty), the meter's 4, the logger's 6, 7 or 9.
     if (count < 3 || count == 5 || count == 8 || (count == 3 && !f[2].empty())) {
-        return fail(problem, RecordProblemKind::NotRecordLine, line);
+        return Fail(problem, RecordProblemKind::NotRecordLine, line);
     }
     const std::string_view date = f[0];
     const std::string_view time = f[1];
-    if (date.size() < 5 || date.size() > 8 || !allDigits(date) || time.size() != 9 ||
-        !allDigits(time)) {
-        return fail(problem, RecordProblemKind::NotRecordLine, line);
+    if (date.size() < 5 || date.size() > 8 || !AllDigits(date) || time.size() != 9 ||
+        !AllDigits(time)) {
+        return Fail(problem, RecordProblemKind::NotRecordLine, line);
     }
-    row.date = {digitsValue(date.substr(4)), digitsValue(date.substr(2, 2)),
-                digitsValue(date.substr(0, 2))};
-    row.time = {digitsValue(time.substr(0, 2)), digitsValue(time.substr(2, 2)),
-                digitsValue(time.substr(4, 2)), digitsValue(time.substr(6, 3))};
-    if (!isValidDate(row.date) || row.time.hour > 23 || row.time.minute > 59 ||
+    row.date = {DigitsValue(date.substr(4)), DigitsValue(date.substr(2, 2)),
+                DigitsValue(date.substr(0, 2))};
+    row.time = {DigitsValue(time.substr(0, 2)), DigitsValue(time.substr(2, 2)),
+                DigitsValue(time.substr(4, 2)), DigitsValue(time.substr(6, 3))};
+    // Lines come many to a day: the day's start is worked out once per day met.
+    thread_local LocalDate cachedDate{0, 0, 0};
+    thread_local std::int64_t cachedDay = 0;
+    const bool sameDay = row.date.year == cachedDate.year && row.date.month == cachedDate.month &&
+                         row.date.day == cachedDate.day;
+    if ((!sameDay && !IsValidDate(row.date)) || row.time.hour > 23 || row.time.minute > 59 ||
         row.time.second > 59) {
-        return fail(problem, RecordProblemKind::BadDate, line.substr(0, date.size() + 10));
+        return Fail(problem, RecordProblemKind::BadDate, line.substr(0, date.size() + 10));
     }
-    row.stamp = localMilliseconds(row.date, row.time);
+    if (!sameDay) {
+        cachedDate = row.date;
+        cachedDay = LocalMilliseconds(row.date, {});
+    }
+    row.stamp = cachedDay +
+                ((row.time.hour * 60 + row.time.minute) * 60 + row.time.second) * 1000LL +
+                row.time.millisecond;
     row.present = 0;
     row.status = -1;
 
@@ -326,15 +344,15 @@ bool decodeRecordLine(std::string_view line, char& separator, RecordRow& row,
         const std::string_view frequency = f[2];
         const std::string_view digits =
             !frequency.empty() && frequency[0] == '-' ? frequency.substr(1) : frequency;
-        if (!allDigits(digits) || digits.size() > 10 || (f[3] != "0" && f[3] != "1")) {
-            return fail(problem, RecordProblemKind::BadNumber, f[2]);
+        if (!AllDigits(digits) || digits.size() > 10 || (f[3] != "0" && f[3] != "1")) {
+            return Fail(problem, RecordProblemKind::BadNumber, f[2]);
         }
         double hz = 0;
         int decimals = 0;
         char none = 0;
-        parseValue(frequency, none, hz, decimals);
+        ParseValue(frequency, none, hz, decimals);
         if (hz < -2147483648.0 || hz > 2147483647.0) {
-            return fail(problem, RecordProblemKind::BadNumber, f[2]);
+            return Fail(problem, RecordProblemKind::BadNumber, f[2]);
         }
         row.layout = RecordLayout::Meter;
         set(C::Frequency, hz, 0);
@@ -342,14 +360,14 @@ bool decodeRecordLine(std::string_view line, char& separator, RecordRow& row,
         return true;
     }
     const std::string_view statusText = f[2];
-    if (!allDigits(statusText) || statusText.size() > 3 || digitsValue(statusText) > 255) {
-        return fail(problem, RecordProblemKind::NotRecordLine, statusText);
+    if (!AllDigits(statusText) || statusText.size() > 3 || DigitsValue(statusText) > 255) {
+        return Fail(problem, RecordProblemKind::NotRecordLine, statusText);
     }
-    const auto status = static_cast<unsigned>(digitsValue(statusText));
-    const LoggerLayout& layout = layoutOfStatus(status);
+    const auto status = static_cast<unsigned>(DigitsValue(statusText));
+    const LoggerLayout& layout = LayoutOfStatus(status);
     if ((status & kStatusSamples) != kStatusSamples ||
         layout.fieldCount != static_cast<int>(count) - 3) {
-        return fail(problem, RecordProblemKind::NotRecordLine, line);
+        return Fail(problem, RecordProblemKind::NotRecordLine, line);
     }
     char lineSeparator = separator;
     for (int k = 0; k < layout.fieldCount; ++k) {
@@ -357,13 +375,13 @@ bool decodeRecordLine(std::string_view line, char& separator, RecordRow& row,
         const std::string_view text = f[static_cast<std::size_t>(k) + 3];
         double v = 0;
         int decimals = 0;
-        const NumberResult result = parseValue(text, lineSeparator, v, decimals);
+        const NumberResult result = ParseValue(text, lineSeparator, v, decimals);
         if (result == NumberResult::OtherSeparator) {
-            return fail(problem, RecordProblemKind::MixedSeparators, text);
+            return Fail(problem, RecordProblemKind::MixedSeparators, text);
         }
-        const int expected = isCoefficient(column) ? kCoefficientDecimals : layout.voltDecimals;
+        const int expected = IsCoefficient(column) ? kCoefficientDecimals : layout.voltDecimals;
         if (result == NumberResult::Bad || (decimals != -1 && decimals != expected)) {
-            return fail(problem, RecordProblemKind::BadNumber, text);
+            return Fail(problem, RecordProblemKind::BadNumber, text);
         }
         set(column, v, decimals);
     }
@@ -371,6 +389,20 @@ bool decodeRecordLine(std::string_view line, char& separator, RecordRow& row,
     row.layout = layout.layout;
     row.status = static_cast<int>(status);
     return true;
+}
+
+}  // namespace
+
+bool DecodeRecordLine(std::string_view line, char& separator, RecordRow& row,
+                      RecordProblem& problem) {
+    if (DecodeFields(line, separator, row, problem)) {
+        return true;
+    }
+    // A line refused for any reason is told as binary when it holds bytes no text line has.
+    if (std::any_of(line.begin(), line.end(), [](char c) { return c < 0x20 || c > 0x7E; })) {
+        Fail(problem, RecordProblemKind::NotText, line);
+    }
+    return false;
 }
 
 }  // namespace vantrel

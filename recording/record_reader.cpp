@@ -29,16 +29,16 @@ constexpr std::array<const char*, 12> kReasons{
 
 }  // namespace
 
-const char* recordProblemReason(RecordProblemKind kind) {
+const char* RecordProblemReason(RecordProblemKind kind) {
     return kReasons[static_cast<std::size_t>(kind)];
 }
 
-std::string recordProblemText(const RecordProblem& problem) {
+std::string RecordProblemText(const RecordProblem& problem) {
     std::string text;
     if (problem.lineNumber != 0) {
         text = "строка " + std::to_string(problem.lineNumber) + ": ";
     }
-    text += recordProblemReason(problem.kind);
+    text += RecordProblemReason(problem.kind);
     if (!problem.detail.empty()) {
         text += ": ";
         text += problem.detail;
@@ -46,7 +46,12 @@ std::string recordProblemText(const RecordProblem& problem) {
     return text;
 }
 
-RecordReader::RecordReader(RecordReaderOptions options) : m_separator(options.decimalSeparator) {
+RecordReader::RecordReader(RecordReaderOptions options)
+    : m_separator(options.decimalSeparator),
+      m_consumed(options.startOffset),
+      m_lineNumber(options.linesBefore),
+      m_fed(options.startOffset),
+      m_start(options.startOffset) {
     m_pending.reserve(kMaxRecordLineLength + 1);
 }
 
@@ -61,7 +66,7 @@ void RecordReader::line(std::string_view text, RecordSink& sink) {
         text.remove_suffix(1);
     }
     m_problem.lineNumber = m_lineNumber;
-    if (!decodeRecordLine(text, m_separator, m_row, m_problem)) {
+    if (!DecodeRecordLine(text, m_separator, m_row, m_problem)) {
         report(sink, m_problem);
         return;
     }
@@ -126,7 +131,7 @@ void RecordReader::finish(RecordSink& sink) {
         report(sink, m_problem);
         dropPending();
     }
-    if (m_fed == 0 || m_rows == 0) {
+    if (m_start == 0 && (m_fed == 0 || m_rows == 0)) {
         m_problem.lineNumber = 0;
         m_problem.kind =
             m_fed == 0 ? RecordProblemKind::EmptyFile : RecordProblemKind::NoRecordLines;
@@ -141,7 +146,8 @@ void RecordReader::dropPending() {
     m_fed = m_consumed;
 }
 
-RecordFileReader::RecordFileReader(RecordReaderOptions options) : m_reader(options) {}
+RecordFileReader::RecordFileReader(RecordReaderOptions options)
+    : m_reader(options), m_offset(options.startOffset) {}
 
 RecordFileReader::~RecordFileReader() {
     if (m_fd >= 0) {
@@ -221,7 +227,14 @@ RecordFileReader::Step RecordFileReader::readSome(RecordSink& sink, std::size_t 
     }
     std::size_t total = 0;
     while (total < maxBytes) {
-        const std::size_t want = std::min(kBlockSize, maxBytes - total);
+        std::size_t want = std::min(kBlockSize, maxBytes - total);
+        if (m_end != 0) {
+            want = static_cast<std::size_t>(
+                std::min<std::uint64_t>(want, m_end > m_offset ? m_end - m_offset : 0));
+            if (want == 0) {
+                break;
+            }
+        }
         const ssize_t n = ::pread(m_fd, m_block.data(), want, static_cast<off_t>(m_offset));
         if (n < 0) {
             if (errno == EINTR) {
@@ -241,6 +254,9 @@ RecordFileReader::Step RecordFileReader::readSome(RecordSink& sink, std::size_t 
     if (m_offset > known) {
         return Step::Read;
     }
+    if (m_end != 0 && m_offset >= m_end) {
+        return Step::AtEnd;
+    }
     struct stat st {};
     if (::stat(m_path.c_str(), &st) != 0 || st.st_dev != m_device || st.st_ino != m_inode) {
         RecordProblem problem;
@@ -252,7 +268,7 @@ RecordFileReader::Step RecordFileReader::readSome(RecordSink& sink, std::size_t 
     return Step::AtEnd;
 }
 
-bool readRecordFile(const std::string& path, RecordReaderOptions options, RecordSink& sink,
+bool ReadRecordFile(const std::string& path, RecordReaderOptions options, RecordSink& sink,
                     std::string& error) {
     RecordFileReader file(options);
     if (!file.open(path, error)) {

@@ -17,7 +17,7 @@
 //     struct Rows : RecordSink { void row(const RecordRow& r) override {...}
 //                                void problem(const RecordProblem& p) override {...} };
 //     Rows rows; std::string error;
-//     if (!readRecordFile(path, {}, rows, error)) { /* could not open or read: error */ }
+//     if (!ReadRecordFile(path, {}, rows, error)) { /* could not open or read: error */ }
 // A file still being written: RecordFileReader::readSome() again and again, finish() at the end.
 #pragma once
 
@@ -55,9 +55,9 @@ struct RecordProblem {
 };
 
 // A one-line Russian reason for the window and the command line ("дата не существует").
-const char* recordProblemReason(RecordProblemKind kind);
+const char* RecordProblemReason(RecordProblemKind kind);
 // "строка 12: дата не существует: 31022013", or the reason alone for line 0.
-std::string recordProblemText(const RecordProblem& problem);
+std::string RecordProblemText(const RecordProblem& problem);
 
 // Receives what the reader decodes, in file order. A row is valid only during the call.
 class RecordSink {
@@ -69,13 +69,18 @@ class RecordSink {
 
 struct RecordReaderOptions {
     char decimalSeparator = 0;  // ',' or '.', or 0 to tell it from the file's contents
+    // Where the bytes fed begin in the file, at a line start, and how many lines come before
+    // it: offsets and line numbers are then those of the whole file (a part of a file read on
+    // its own). An empty input or one without a readable line is told only from offset 0.
+    std::uint64_t startOffset = 0;
+    std::uint64_t linesBefore = 0;
 };
 
 // Decodes one line without its line end (no CR, no LF). `separator` is the file's decimal
 // separator or 0 while unknown; a line that settles it sets it. Fills `row` (all but
 // lineNumber, endOffset and outOfOrder) and returns true, or fills `problem` (all but
 // lineNumber) and returns false. The step the streaming reader takes for each line.
-bool decodeRecordLine(std::string_view line, char& separator, RecordRow& row,
+bool DecodeRecordLine(std::string_view line, char& separator, RecordRow& row,
                       RecordProblem& problem);
 
 // The streaming decoder: feed() blocks, finish() at the end of the input.
@@ -92,7 +97,7 @@ class RecordReader {
     // consumedBytes() on (a file whose writer cut an unfinished line back).
     void dropPending();
 
-    // Bytes fed up to the end of the last whole line.
+    // The file offset just after the last whole line (startOffset before any).
     std::uint64_t consumedBytes() const { return m_consumed; }
     // Bytes of an unfinished line held back.
     std::size_t pendingBytes() const { return m_pendingSize; }
@@ -115,6 +120,7 @@ class RecordReader {
     std::uint64_t m_rows = 0;
     std::uint64_t m_problems = 0;
     std::uint64_t m_fed = 0;
+    std::uint64_t m_start = 0;
     std::int64_t m_lastStamp = 0;
     bool m_haveStamp = false;
     RecordRow m_row;
@@ -126,6 +132,7 @@ class RecordFileReader {
   public:
     static constexpr std::size_t kBlockSize = 4U << 20U;
 
+    // Reads from options.startOffset on (see RecordReaderOptions).
     explicit RecordFileReader(RecordReaderOptions options = {});
     ~RecordFileReader();
     RecordFileReader(const RecordFileReader&) = delete;
@@ -148,6 +155,9 @@ class RecordFileReader {
     // writer cut back and wrote anew (a failed line dropped) reads as the new line, with no
     // problem; a file cut back only within that line is read on from the last whole line.
     Step readSome(RecordSink& sink, std::size_t maxBytes = kBlockSize);
+    // Reads no byte at or beyond `end` (0: no end), which lies at a line start: the bytes
+    // after it are another reader's. Reaching it reads as AtEnd.
+    void setEnd(std::uint64_t end) { m_end = end; }
     // The end of the reading: RecordReader::finish().
     void finish(RecordSink& sink) { m_reader.finish(sink); }
 
@@ -170,12 +180,23 @@ class RecordFileReader {
     std::uint64_t m_offset = 0;
     std::uint64_t m_device = 0;
     std::uint64_t m_inode = 0;
+    std::uint64_t m_end = 0;
     Step m_stopped = Step::Read;  // Shrank or Replaced once told: the reading has ended
 };
 
 // Reads the whole file at `path` into `sink` and finishes it. False only when the file could
 // not be opened or read (`error` says why); problems of its lines go to the sink.
-bool readRecordFile(const std::string& path, RecordReaderOptions options, RecordSink& sink,
+bool ReadRecordFile(const std::string& path, RecordReaderOptions options, RecordSink& sink,
                     std::string& error);
+
+// The names these had before the project's names became PascalCase, kept while callers move
+// over (the command line's export); new code uses the names above.
+inline std::string recordProblemText(const RecordProblem& problem) {
+    return RecordProblemText(problem);
+}
+inline bool readRecordFile(const std::string& path, RecordReaderOptions options, RecordSink& sink,
+                           std::string& error) {
+    return ReadRecordFile(path, options, sink, error);
+}
 
 }  // namespace vantrel

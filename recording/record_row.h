@@ -40,9 +40,9 @@ inline constexpr int kRecordLayoutCount = 7;
 
 // The short name of a layout as an export names the mode: "8bit", "8bit_peak", "10bit",
 // "10bit_peak_in1", "10bit_peak_in2", "no_samples", "meter".
-const char* recordLayoutName(RecordLayout layout);
+const char* RecordLayoutName(RecordLayout layout);
 // True for the logger's layouts (NoSamples included), false for the meter's.
-bool isLoggerLayout(RecordLayout layout);
+bool IsLoggerLayout(RecordLayout layout);
 
 // The value columns of the table, in the order an export writes them.
 enum class RecordColumn : std::uint8_t {
@@ -61,22 +61,31 @@ struct RecordColumnInfo {
     const char* name;  // "v1_a", "v1_b", "c1", "v2_a", "v2_b", "c2", "frequency", "state"
     const char* unit;  // "V" for voltages, "Hz" for the frequency, "" for the others
 };
-const RecordColumnInfo& recordColumnInfo(RecordColumn column);
+const RecordColumnInfo& RecordColumnInfoOf(RecordColumn column);
+
+// The names these had before the project's names became PascalCase, kept while callers move
+// over (the command line's export); new code uses the names above.
+inline const char* recordLayoutName(RecordLayout layout) {
+    return RecordLayoutName(layout);
+}
+inline const RecordColumnInfo& recordColumnInfo(RecordColumn column) {
+    return RecordColumnInfoOf(column);
+}
 
 // Milliseconds from 1 January 1970 00:00:00.000 of the local calendar to `date` `time`, counted
 // as if every day had 24 hours (the stamps are local wall-clock time and carry no zone).
-std::int64_t localMilliseconds(const LocalDate& date, const LocalTime& time);
-// The inverse of localMilliseconds().
-LocalDateTime localDateTimeOf(std::int64_t milliseconds);
+std::int64_t LocalMilliseconds(const LocalDate& date, const LocalTime& time);
+// The inverse of LocalMilliseconds().
+LocalDateTime LocalDateTimeOf(std::int64_t milliseconds);
 // True when the day exists in the Gregorian calendar (29 February only in leap years).
-bool isValidDate(const LocalDate& date);
+bool IsValidDate(const LocalDate& date);
 
 struct RecordRow {
     std::uint64_t lineNumber = 0;  // 1 for the file's first line
     std::uint64_t endOffset = 0;   // byte offset just after the line's line end
     LocalDate date;
     LocalTime time;
-    std::int64_t stamp = 0;  // localMilliseconds(date, time)
+    std::int64_t stamp = 0;  // LocalMilliseconds(date, time)
     RecordLayout layout = RecordLayout::NoSamples;
     int status = -1;  // the logger's status byte S 0..255, -1 on meter and sample-less lines
     // Set when this line's stamp is earlier than the stamp of the row delivered before it.

@@ -128,7 +128,7 @@ TEST_F(RecordLineTest, LoggerWritesNothingOnceStopped) {
 TEST_F(RecordLineTest, ReaderReadsBackEveryModeTheLineWrites) {
     struct Rows : RecordSink {
         void row(const RecordRow& r) override { rows.push_back(r); }
-        void problem(const RecordProblem& p) override { problems.push_back(recordProblemText(p)); }
+        void problem(const RecordProblem& p) override { problems.push_back(RecordProblemText(p)); }
         std::vector<RecordRow> rows;
         std::vector<std::string> problems;
     };
@@ -159,7 +159,7 @@ TEST_F(RecordLineTest, ReaderReadsBackEveryModeTheLineWrites) {
         }
         Rows out;
         std::string error;
-        ASSERT_TRUE(readRecordFile(own.path(), {}, out, error)) << error;
+        ASSERT_TRUE(ReadRecordFile(own.path(), {}, out, error)) << error;
         ASSERT_TRUE(out.problems.empty()) << out.problems.front();
         ASSERT_EQ(out.rows.size(), written.size());
         for (std::size_t i = 0; i < written.size(); ++i) {

@@ -17,7 +17,7 @@ namespace {
 
 using namespace vantrel;
 
-void check(bool ok) {
+void Check(bool ok) {
     if (!ok) {
         __builtin_trap();
     }
@@ -26,15 +26,15 @@ void check(bool ok) {
 struct Collect : RecordSink {
     explicit Collect(std::string_view input) : input(input) {}
     void row(const RecordRow& r) override {
-        check(r.lineNumber > lastLine);
+        Check(r.lineNumber > lastLine);
         lastLine = r.lineNumber;
-        check(r.endOffset >= 1 && r.endOffset <= input.size() && input[r.endOffset - 1] == '\n');
-        check(localMilliseconds(r.date, r.time) == r.stamp);
+        Check(r.endOffset >= 1 && r.endOffset <= input.size() && input[r.endOffset - 1] == '\n');
+        Check(LocalMilliseconds(r.date, r.time) == r.stamp);
         rows.push_back(r);
     }
     void problem(const RecordProblem& p) override {
-        check(p.detail.size() <= 40);
-        check(!recordProblemText(p).empty());
+        Check(p.detail.size() <= 40);
+        Check(!RecordProblemText(p).empty());
         kinds.push_back(p.kind);
         lines.push_back(p.lineNumber);
     }
@@ -65,21 +65,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RecordReader reader(options);
     for (std::size_t at = 0; at < input.size(); at += block) {
         reader.feed(input.substr(at, block), parts);
-        check(reader.consumedBytes() <= at + block);
-        check(reader.pendingBytes() <= at + block - reader.consumedBytes());
+        Check(reader.consumedBytes() <= at + block);
+        Check(reader.pendingBytes() <= at + block - reader.consumedBytes());
     }
     reader.finish(parts);
 
-    check(parts.rows.size() == whole.rows.size());
-    check(parts.kinds == whole.kinds && parts.lines == whole.lines);
+    Check(parts.rows.size() == whole.rows.size());
+    Check(parts.kinds == whole.kinds && parts.lines == whole.lines);
     for (std::size_t i = 0; i < parts.rows.size(); ++i) {
         const RecordRow& a = parts.rows[i];
         const RecordRow& b = whole.rows[i];
-        check(a.lineNumber == b.lineNumber && a.stamp == b.stamp && a.layout == b.layout &&
+        Check(a.lineNumber == b.lineNumber && a.stamp == b.stamp && a.layout == b.layout &&
               a.present == b.present);
         for (int c = 0; c < kRecordColumnCount; ++c) {
             const auto column = static_cast<RecordColumn>(c);
-            check(!a.has(column) || a.decimalsOf(column) >= -1);
+            Check(!a.has(column) || a.decimalsOf(column) >= -1);
         }
     }
     return 0;

@@ -82,8 +82,8 @@ TEST(DecodeRecordLine, EveryLayoutInBothSeparators) {
             char fileSeparator = 0;
             RecordRow row;
             RecordProblem problem;
-            ASSERT_TRUE(decodeRecordLine(line, fileSeparator, row, problem))
-                << line << ": " << recordProblemText(problem);
+            ASSERT_TRUE(DecodeRecordLine(line, fileSeparator, row, problem))
+                << line << ": " << RecordProblemText(problem);
             EXPECT_EQ(row.layout, c.layout) << line;
             EXPECT_EQ(row.status, c.status) << line;
             EXPECT_EQ(row.date.year, 2013);
@@ -95,7 +95,7 @@ TEST(DecodeRecordLine, EveryLayoutInBothSeparators) {
                     EXPECT_TRUE(std::isnan(row.get(column))) << line;
                 } else {
                     EXPECT_DOUBLE_EQ(row.get(column), value)
-                        << line << " " << recordColumnInfo(column).name;
+                        << line << " " << RecordColumnInfoOf(column).name;
                 }
             }
             EXPECT_EQ(row.present, present) << line;
@@ -145,13 +145,13 @@ TEST(DecodeRecordLine, RefusesWhatTheProgramNeverWrites) {
         char separator = 0;
         RecordRow row;
         RecordProblem problem;
-        EXPECT_FALSE(decodeRecordLine(c.line, separator, row, problem)) << c.line;
-        EXPECT_EQ(problem.kind, c.kind) << c.line << ": " << recordProblemText(problem);
+        EXPECT_FALSE(DecodeRecordLine(c.line, separator, row, problem)) << c.line;
+        EXPECT_EQ(problem.kind, c.kind) << c.line << ": " << RecordProblemText(problem);
     }
     char separator = 0;
     RecordRow row;
     RecordProblem problem;
-    EXPECT_TRUE(decodeRecordLine("29022012;235959999;1000;1", separator, row, problem));
+    EXPECT_TRUE(DecodeRecordLine("29022012;235959999;1000;1", separator, row, problem));
 }
 
 // A file of every layout with mode changes between lines.
@@ -244,7 +244,7 @@ TEST(RecordReader, ReportsEachFaultWithItsLineAndReadsTheRest) {
         for (std::size_t i = 0; i < c.problems.size(); ++i) {
             EXPECT_EQ(out.problems[i].lineNumber, c.problems[i].first) << c.name;
             EXPECT_EQ(out.problems[i].kind, c.problems[i].second)
-                << c.name << ": " << recordProblemText(out.problems[i]);
+                << c.name << ": " << RecordProblemText(out.problems[i]);
         }
     }
 }
@@ -255,7 +255,7 @@ TEST(RecordReader, GivenSeparatorRefusesTheOther) {
     reader.feed("05032013;090703045;24;3,766;1,000;7,374;0,980\r\n", out);
     ASSERT_EQ(out.problems.size(), 1U);
     EXPECT_EQ(out.problems[0].kind, RecordProblemKind::MixedSeparators);
-    EXPECT_EQ(recordProblemText(out.problems[0]), "строка 1: другой десятичный разделитель: 3,766");
+    EXPECT_EQ(RecordProblemText(out.problems[0]), "строка 1: другой десятичный разделитель: 3,766");
 }
 
 TEST(LocalMilliseconds, RoundTripsAcrossLeapDaysAndYears) {
@@ -265,17 +265,17 @@ TEST(LocalMilliseconds, RoundTripsAcrossLeapDaysAndYears) {
         {{1969, 12, 31}, {23, 59, 59, 999}}, {{9999, 12, 31}, {12, 0, 0, 0}},
     };
     for (const LocalDateTime& m : moments) {
-        const LocalDateTime back = localDateTimeOf(localMilliseconds(m.date, m.time));
+        const LocalDateTime back = LocalDateTimeOf(LocalMilliseconds(m.date, m.time));
         EXPECT_EQ(back.date.year, m.date.year);
         EXPECT_EQ(back.date.month, m.date.month);
         EXPECT_EQ(back.date.day, m.date.day);
         EXPECT_EQ(back.time.hour, m.time.hour);
         EXPECT_EQ(back.time.millisecond, m.time.millisecond);
     }
-    EXPECT_EQ(localMilliseconds({2013, 3, 6}, {0, 0, 0, 0}) -
-                  localMilliseconds({2013, 3, 5}, {23, 59, 59, 999}),
+    EXPECT_EQ(LocalMilliseconds({2013, 3, 6}, {0, 0, 0, 0}) -
+                  LocalMilliseconds({2013, 3, 5}, {23, 59, 59, 999}),
               1);
-    EXPECT_EQ(localMilliseconds({1970, 1, 2}, {0, 0, 0, 0}), 86'400'000);
+    EXPECT_EQ(LocalMilliseconds({1970, 1, 2}, {0, 0, 0, 0}), 86'400'000);
 }
 
 // A session appends pieces of lines as the acquisition tick does; the follower sees each line
@@ -320,7 +320,7 @@ TEST(RecordFileReader, FollowsAGrowingFileLineByLine) {
     follower.readSome(out);
     ASSERT_EQ(out.rows.size(), 6U);
     EXPECT_EQ(out.rows.back().time.millisecond, 51);
-    EXPECT_TRUE(out.problems.empty()) << recordProblemText(out.problems.front());
+    EXPECT_TRUE(out.problems.empty()) << RecordProblemText(out.problems.front());
     session.StartStopClick();
     follower.finish(out);
     EXPECT_TRUE(out.problems.empty());
@@ -358,9 +358,9 @@ TEST(ReadRecordFile, RefusesWhatCannotBeOpened) {
     testing::TempDir dir;
     Collect out;
     std::string error;
-    EXPECT_FALSE(readRecordFile((dir.path() / "none.csv").string(), {}, out, error));
+    EXPECT_FALSE(ReadRecordFile((dir.path() / "none.csv").string(), {}, out, error));
     EXPECT_NE(error.find("none.csv"), std::string::npos);
-    EXPECT_FALSE(readRecordFile(dir.path().string(), {}, out, error));
+    EXPECT_FALSE(ReadRecordFile(dir.path().string(), {}, out, error));
     EXPECT_TRUE(out.rows.empty());
 }
 
