@@ -7,7 +7,7 @@
 #include "link/bounded_hid_device.h"
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> answered = answerHelpOrVersion(argc, argv)) {
+    if (const std::optional<int> answered = answerCommandLine(argc, argv)) {
         return *answered;
     }
     VantrelApplication app(argc, argv);

@@ -29,11 +29,11 @@ constexpr int kBenchY = 100;
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> answered = answerHelpOrVersion(argc, argv)) {
+    if (const std::optional<int> answered = answerCommandLine(argc, argv, kDemoDescription)) {
         return *answered;
     }
     VantrelApplication app(argc, argv);
-    const VantrelOptions options = commandLineOptions();
+    const VantrelOptions options = commandLineOptions(kDemoDescription);
     // Declared before the windows, so that they go first; the clock outlives the device workers.
     vantrel::sim::SteadyClock clock;
     int code = 0;

@@ -224,10 +224,9 @@ int runVantrel(VantrelApplication& app,
     return 0;
 }
 
-ParsedCommandLine parseCommandLine(const QStringList& arguments) {
+ParsedCommandLine parseCommandLine(const QStringList& arguments, const char* description) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Drives the logger, the generator and the frequency meter, and records their readings."));
+    parser.setApplicationDescription(QString::fromUtf8(description));
     const QCommandLineOption recordDir(
         QStringLiteral("record-dir"),
         QStringLiteral("Creates the record files in DIR (default: the current directory)."),
@@ -237,9 +236,14 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption version = parser.addVersionOption();
 
     ParsedCommandLine result;
-    if (!parser.parse(arguments)) {
+    // A refusal names its reason and the usage line (the help text's first line).
+    const auto refuse = [&parser, &result](const QString& reason) {
         result.exitCode = 1;
-        result.message = parser.errorText().toStdString();
+        result.message = (reason + QLatin1Char('\n') + parser.helpText().section(QLatin1Char('\n'), 0, 0))
+                             .toStdString();
+    };
+    if (!parser.parse(arguments)) {
+        refuse(parser.errorText());
         return result;
     }
     // The help option comes with --help-all, which the help text lists too; both print it.
@@ -259,8 +263,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
         const QString dir = parser.value(recordDir);
         const QFileInfo info(dir);
         if (dir.isEmpty() || !info.isDir()) {
-            result.exitCode = 1;
-            result.message = "--record-dir: not a directory: " + dir.toStdString();
+            refuse(QStringLiteral("--record-dir: not a directory: ") + dir);
             return result;
         }
         result.options.recordDirectory = QDir::cleanPath(info.absoluteFilePath()).toStdString();
@@ -268,7 +271,54 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
     return result;
 }
 
-std::optional<int> answerHelpOrVersion(int argc, char** argv) {
+namespace {
+
+// The options QGuiApplication and QApplication take for themselves (and remove from the command
+// line before the program reads it), with one dash or two, "-name value" or "-name=value": the
+// early answer leaves them out, as the application will.
+bool isToolkitOption(const QString& argument, bool& takesValue) {
+    static const QStringList withValue{
+        QStringLiteral("platform"),   QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("session"),
+        QStringLiteral("style"),      QStringLiteral("stylesheet"),
+        QStringLiteral("display"),    QStringLiteral("geometry"),
+        QStringLiteral("title"),      QStringLiteral("name"),
+        QStringLiteral("visual"),     QStringLiteral("qmljsdebugger")};
+    static const QStringList alone{QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                   QStringLiteral("nograb"), QStringLiteral("dograb"),
+                                   QStringLiteral("sync"), QStringLiteral("testability")};
+    if (!argument.startsWith(QLatin1Char('-'))) {
+        return false;
+    }
+    QString name = argument.mid(argument.startsWith(QStringLiteral("--")) ? 2 : 1);
+    const qsizetype equals = name.indexOf(QLatin1Char('='));
+    if (equals >= 0) {
+        takesValue = false;
+        return withValue.contains(name.left(equals));
+    }
+    takesValue = withValue.contains(name);
+    return takesValue || alone.contains(name);
+}
+
+// The program's own arguments, the toolkit's options left out.
+QStringList ownArguments(const QStringList& arguments) {
+    QStringList own;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        bool takesValue = false;
+        if (i > 0 && isToolkitOption(arguments[i], takesValue)) {
+            i += takesValue ? 1 : 0;
+            continue;
+        }
+        own.append(arguments[i]);
+    }
+    return own;
+}
+
+}  // namespace
+
+std::optional<int> answerCommandLine(int argc, char** argv, const char* description) {
     // Without a single option there is nothing to answer: the usual start builds no throwaway
     // application before the real one.
     const bool anyOption =
@@ -277,23 +327,26 @@ std::optional<int> answerHelpOrVersion(int argc, char** argv) {
     if (!anyOption) {
         return std::nullopt;
     }
-    // QCoreApplication may take arguments it handles out of the array: it gets a copy.
+    // QCoreApplication may take arguments it handles out of the array: it gets a copy. It
+    // connects to no display and starts no thread.
     std::vector<char*> arguments(argv, argv + argc);
     arguments.push_back(nullptr);
     int count = argc;
     const QCoreApplication core(count, arguments.data());
     nameApplication();
-    const ParsedCommandLine parsed = parseCommandLine(QCoreApplication::arguments());
-    if (parsed.exitCode != 0) {
+    const ParsedCommandLine parsed =
+        parseCommandLine(ownArguments(QCoreApplication::arguments()), description);
+    if (!parsed.exitCode) {
         return std::nullopt;
     }
-    std::printf("%s\n", parsed.message.c_str());
-    std::fflush(stdout);
-    return 0;
+    std::FILE* out = *parsed.exitCode == 0 ? stdout : stderr;
+    std::fprintf(out, "%s\n", parsed.message.c_str());
+    std::fflush(out);
+    return parsed.exitCode;
 }
 
-VantrelOptions commandLineOptions() {
-    const ParsedCommandLine parsed = parseCommandLine(QCoreApplication::arguments());
+VantrelOptions commandLineOptions(const char* description) {
+    const ParsedCommandLine parsed = parseCommandLine(QCoreApplication::arguments(), description);
     if (parsed.exitCode) {
         std::FILE* out = *parsed.exitCode == 0 ? stdout : stderr;
         std::fprintf(out, "%s\n", parsed.message.c_str());

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     using namespace vantrel::startup;
     Phases phases;
     phases.main = monotonicNs();
-    if (const std::optional<int> answered = answerHelpOrVersion(argc, argv)) {
+    if (const std::optional<int> answered = answerCommandLine(argc, argv)) {
         return *answered;
     }
     VantrelApplication app(argc, argv);
