@@ -187,7 +187,8 @@ QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
             add(s.name,
                 std::make_unique<QtChart>(
                     plot, series, oscilloscope ? CursorBoxLayout::Column : CursorBoxLayout::Row,
-                    oscilloscope ? kReplotDelayMs : kStripChartReplotDelayMs));
+                    oscilloscope ? kReplotDelayMs : kStripChartReplotDelayMs,
+                    oscilloscope ? oscilloscopeHoldKey() : stripChartHoldKey()));
             return plot;
         }
         case ControlKind::Timer:

@@ -10,7 +10,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
-#include <QStyleFactory>
 #include <QThread>
 #include <QTimer>
 #include <QTranslator>
@@ -23,6 +22,7 @@
 #include <exception>
 #include <vector>
 
+#include "app/window/focus_style.h"
 #include "app/window/qt_services.h"
 #include "controls/window_layout.h"
 #include "generator/frequency_tables.h"
@@ -136,9 +136,7 @@ VantrelApplication::VantrelApplication(int& argc, char** argv)
     }
     // The window's controls have fixed sizes made for a compact style; the desktop's own style
     // may pad them until their captions are cut. Fusion is compact and present everywhere.
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        setStyle(fusion);
-    }
+    vantrel::qt::setWindowStyle(QStringLiteral("Fusion"));
 }
 
 // The font database thread is joined with the members, before the QApplication part goes.
