@@ -177,6 +177,10 @@ class FakeComboBox : public ComboBox {
     void onTextEntered(Handler h) override { m_onEntered = std::move(h); }
     void setTextInvalid(bool invalid) override { m_invalid = invalid; }
     bool textInvalid() const override { return m_invalid; }
+    bool stale() const override { return m_stale; }
+    void setStale(bool stale) override { m_stale = stale; }
+    std::string hint() const override { return m_hint; }
+    void setHint(const std::string& text) override { m_hint = text; }
     // A user's choice of item i from the list.
     void choose(int index) {
         setItemIndex(index);
@@ -219,6 +223,8 @@ class FakeComboBox : public ComboBox {
     std::string m_text;
     bool m_typed = false;  // typed since the last choice, selection or Enter
     bool m_invalid = false;
+    bool m_stale = false;
+    std::string m_hint;
     Handler m_onChange;
     Handler m_onEntered;
 };

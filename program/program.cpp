@@ -29,11 +29,19 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
                    KindAttachment{controls.QXFrequencyMeter_Label, controls.QXFrequencyMeter_Timer,
                                   [this] { m_freqMeter.FreqMeter_ReadCoefficient(); }}}),
       m_discovery(m_link,
-                  {[this](InstrumentKind k) { m_attachments.attached(k); },
+                  {[this](InstrumentKind k) {
+                       m_attachments.attached(k);
+                       if (k == InstrumentKind::Generator) {
+                           m_generator.deliverPending();  // the choices made while it was away
+                       }
+                   },
                    [this](InstrumentKind k) {
                        m_attachments.removed(k);
                        m_stale.absent(k);
                        sessionSilent(k);
+                       if (k == InstrumentKind::Generator) {
+                           m_generator.absent();
+                       }
                    }},
                   std::move(accepted)),
       m_oscilloscopeViewer(
@@ -90,7 +98,13 @@ void Program::bindEvents() {
     Logger& lg = m_logger;
     c.QXLogger_MainTimer->onTimer([&lg] { lg.QXLogger_MainTimerTimer(); });
     c.QXLogger_ValueTimer->onTimer([&lg] { lg.QXLogger_ValueTimerTimer(); });
-    c.BeepTimer->onTimer([&lg] { lg.BeepTimerTimer(); });
+    Generator& gen = m_generator;
+    // The once-a-second timer also tries again a generator choice whose frame was not delivered
+    // (a generator that did not answer, or refused it): no faster, whatever the generator does.
+    c.BeepTimer->onTimer([&lg, &gen] {
+        lg.BeepTimerTimer();
+        gen.deliverPending();
+    });
     c.QXLogger_OSC->onDblClick([&lg] { lg.QXLogger_OSCDblClick(); });
     for (CheckBox* box : {c.QXLogger_10bit, c.QXLogger_8bit, c.QXLogger_Peak, c.QXLogger_CH1,
                           c.QXLogger_CH2, c.FiltrMinMax}) {
@@ -117,7 +131,6 @@ void Program::bindEvents() {
         [&fm] { fm.QXFrequencyMeter_CalibrateEditChange(); });
     c.QXFrequencyMeter_PromEdit->onChange([&fm] { fm.QXFrequencyMeter_PromEditChange(); });
 
-    Generator& gen = m_generator;
     for (ComboBox* box : {c.QXGenerator_OUT1Type, c.QXGenerator_OUT1Freq, c.QXGenerator_OUT2Type,
                           c.QXGenerator_OUT2Freq}) {
         box->onChange([&gen, box] { gen.Generator_ControlClick(box); });

@@ -278,6 +278,19 @@ TEST_P(ComboBoxContract, AnInvalidTextIsMarkedAndUnmarked) {
     EXPECT_FALSE(box.textInvalid());
 }
 
+TEST_P(ComboBoxContract, AStaleBoxKeepsItsChoiceAndTakesItsHint) {
+    ComboBox& box = maker->comboBox({"1 Hz", "2 Hz"}, "2 Hz");
+    EXPECT_FALSE(box.stale());
+    box.setStale(true);
+    box.setHint("line one\nline two");
+    EXPECT_TRUE(box.stale());
+    EXPECT_EQ(box.itemIndex(), 1);
+    EXPECT_EQ(box.text(), "2 Hz");
+    EXPECT_EQ(box.hint(), "line one\nline two");
+    box.setStale(false);
+    EXPECT_FALSE(box.stale());
+}
+
 // --- timer ---
 
 TEST_P(TimerContract, KeepsItsStateAndInterval) {

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/window/ostrel.h"
+#include "generator/generator.h"
 #include "app/window/qt_chart.h"
 #include "app/window/vantrel_application.h"
 #include "app/window/window_fonts.h"
@@ -180,7 +181,14 @@ class WindowLayoutTest : public QObject {
             }
             QCOMPARE(textOf(w), text);
         }
-        QCOMPARE(w->toolTip(), QString::fromUtf8(e.hint));
+        // The generator's channel boxes add why the generator does not have their setting yet.
+        const QString hint = QString::fromUtf8(e.hint);
+        if (QString::fromUtf8(e.name).startsWith(QStringLiteral("QXGenerator_OUT")) &&
+            qobject_cast<QComboBox*>(w) != nullptr) {
+            QCOMPARE(w->toolTip(), hint + QLatin1Char('\n') + QString::fromUtf8(vantrel::kNotAppliedYetHint));
+        } else {
+            QCOMPARE(w->toolTip(), hint);
+        }
         QCOMPARE(w->pos(), QPoint(e.x, e.y));
         QCOMPARE(w->isVisible(), e.visible);
         if (qobject_cast<QLabel*>(w) != nullptr || qobject_cast<QCheckBox*>(w) != nullptr) {
