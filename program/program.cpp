@@ -184,11 +184,20 @@ void Program::sessionSilent(InstrumentKind kind) {
     }
 }
 
+void Program::startStop(RecordSession& session, InstrumentKind kind) {
+    session.StartStopClick();
+    // A session started without its instrument, or with one that does not answer, gets no line
+    // until the instrument answers: amber from its first moment.
+    if (session.isOpen() && (!m_link.IsAttached(kind) || !m_link.Answering(kind))) {
+        session.instrumentSilent();
+    }
+}
+
 void Program::QXLogger_StartStopClick() {
-    m_loggerSession.StartStopClick();
+    startStop(m_loggerSession, InstrumentKind::Logger);
 }
 void Program::QXFrequencyMeter_StartStopClick() {
-    m_freqMeterSession.StartStopClick();
+    startStop(m_freqMeterSession, InstrumentKind::FreqMeter);
 }
 
 }  // namespace vantrel
