@@ -95,6 +95,9 @@ class Button : public Control {
     virtual std::string caption() const = 0;
     virtual void setCaption(const std::string& text) = 0;
     virtual void onClick(Handler h) = 0;
+    // The text shown when the pointer rests on the button; lines separated by '\n'.
+    virtual std::string hint() const = 0;
+    virtual void setHint(const std::string& text) = 0;
 };
 
 // A spin box of whole numbers that keeps its value within minimum..maximum: a value set outside

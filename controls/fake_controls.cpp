@@ -23,6 +23,7 @@ void init(FakeCheckBox&, const ControlLayout&, char) {}
 
 void init(FakeButton& b, const ControlLayout& s, char) {
     b.setCaption(std::string(s.text));
+    b.setHint(std::string(s.hint));
 }
 
 void init(FakeSpinBox& sp, const ControlLayout& s, char) {

@@ -111,6 +111,8 @@ class FakeButton : public Button {
     std::string caption() const override { return m_caption; }
     void setCaption(const std::string& text) override { m_caption = text; }
     void onClick(Handler h) override { m_onClick = std::move(h); }
+    std::string hint() const override { return m_hint; }
+    void setHint(const std::string& text) override { m_hint = text; }
     void click() {
         if (m_onClick) {
             m_onClick();
@@ -119,6 +121,7 @@ class FakeButton : public Button {
 
   private:
     std::string m_caption;
+    std::string m_hint;
     Handler m_onClick;
 };
 

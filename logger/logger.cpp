@@ -28,7 +28,8 @@ Logger::Logger(Link& link, const LoggerControls& controls, RecordSession& sessio
       m_c(controls),
       m_record(session, *controls.clock, *controls.locale),
       m_fullScale1(fullScaleWarning(controls.QXLogger_VCH1, "QXLogger_VCH1")),
-      m_fullScale2(fullScaleWarning(controls.QXLogger_VCH2, "QXLogger_VCH2")) {}
+      m_fullScale2(fullScaleWarning(controls.QXLogger_VCH2, "QXLogger_VCH2")),
+      m_calibrationHint(controls.QXLogger_CalibrButton->hint()) {}
 
 void Logger::FormCreate() {
     m_state.Logger_FilterLength = FilterLengthFor(m_c.FiltrN->value(), kFilterStartLength);

@@ -340,6 +340,14 @@ void QtComboBox::showTextColor() {
     setPaletteColor(m_box->lineEdit(), QPalette::Text, c);
 }
 
+std::string QtButton::hint() const {
+    return m_button->toolTip().toStdString();
+}
+
+void QtButton::setHint(const std::string& text) {
+    m_button->setToolTip(QString::fromStdString(text));
+}
+
 std::string QtComboBox::hint() const {
     return m_box->toolTip().toStdString();
 }

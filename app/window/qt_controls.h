@@ -125,6 +125,8 @@ class QtButton : public Button {
     std::string caption() const override;
     void setCaption(const std::string& text) override;
     void onClick(Handler h) override { m_onClick = std::move(h); }
+    std::string hint() const override;
+    void setHint(const std::string& text) override;
     QPushButton* widget() const { return m_button; }
 
   private:

@@ -146,6 +146,13 @@ TEST_P(CheckBoxContract, SettingTheBoxFromItsOwnHandlerRaisesNoSecondClick) {
 
 // --- button ---
 
+TEST_P(ButtonContract, TakesAHintOfSeveralLinesAndKeepsItsCaption) {
+    Button& button = maker->button("Calibr.");
+    button.setHint("line one\nline two");
+    EXPECT_EQ(button.hint(), "line one\nline two");
+    EXPECT_EQ(button.caption(), "Calibr.");
+}
+
 TEST_P(ButtonContract, AClickRaisesTheHandlerAndTheCaptionRaisesNothing) {
     Button& button = maker->button("NA");
     int clicks = 0;
