@@ -1,5 +1,8 @@
 #include "logger/logger.h"
 
+#include <algorithm>
+#include <string>
+
 #include <string>
 
 #include "controls/services.h"
@@ -37,6 +40,13 @@ void Logger::FormCreate() {
     m_state.Logger_FilterRing_CH2.fill(0.0f);
     QXLogger_LevelEdit_Change(m_c.QXLogger_LevelEdit_CH1);
     QXLogger_LevelEdit_Change(m_c.QXLogger_LevelEdit_CH2);
+    // The readouts' first texts in the user's separator, as every later readout is written.
+    const char separator = m_c.locale->decimalSeparator();
+    for (Label* readout : {m_c.QXLogger_VCH1, m_c.QXLogger_VCH2}) {
+        std::string text = readout->caption();
+        std::replace(text.begin(), text.end(), '.', separator);
+        readout->setCaption(text);
+    }
 }
 
 void Logger::QXLogger_MainTimerTimer() {

@@ -51,7 +51,7 @@ TEST_P(LoggerDecodingTable, SamplesTextsAndTracesFollowTheMode) {
     EXPECT_EQ(s.Logger_ReadoutText_CH1, c.text1) << c.mode;
     EXPECT_EQ(s.Logger_ReadoutText_CH2, c.text2) << c.mode;
     // The labels change only with the readout timer.
-    EXPECT_EQ(rig.window.QXLogger_VCH1.caption(), "V1 = 0.000 В");
+    EXPECT_EQ(rig.window.QXLogger_VCH1.caption(), "V1 = 0,000 В");
     rig.window.QXLogger_ValueTimer.fire();
     EXPECT_EQ(rig.window.QXLogger_VCH1.caption(), c.text1);
     EXPECT_EQ(rig.window.QXLogger_VCH2.caption(), c.text2);
