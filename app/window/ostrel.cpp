@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,10 +15,12 @@
 #include <vector>
 
 #include "app/window/access_notice.h"
+#include "app/window/chart_image.h"
 #include "app/window/qt_chart.h"
 #include "app/window/qt_controls.h"
 #include "app/window/qt_services.h"
 #include "app/window/window_fonts.h"
+#include "app/window/window_keys.h"
 #include "app/window/window_log.h"
 #include "controls/window_layout.h"
 #include "program/program.h"
@@ -30,6 +33,10 @@ namespace {
 QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
+
+// The names a chart's picture is offered under, the time following.
+constexpr char kOscilloscopePictureName[] = "oscilloscope";
+constexpr char kStripPictureName[] = "frequency-strip";
 
 }  // namespace
 
@@ -63,8 +70,9 @@ struct TOstrel::Parts {
         return control;
     }
 
-    void build(TOstrel& window);
-    QWidget* buildControl(TOstrel& window, const ControlLayout& s);
+    void build(TOstrel& window, const std::string& recordDirectory);
+    QWidget* buildControl(TOstrel& window, const ControlLayout& s,
+                          const std::string& recordDirectory);
     void bindControls();
 };
 
@@ -103,7 +111,8 @@ void fitCaption(QCheckBox* box) {
 
 }  // namespace
 
-QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
+QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s,
+                                       const std::string& recordDirectory) {
     const QString text = qs(s.text);
     const QRect place(s.x, s.y, s.width, s.height);
     const QFont font = fontOf(window.font(), s.font);
@@ -184,11 +193,15 @@ QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
                     "the layout and the chart styles disagree on the series of " +
                     std::string(s.name));
             }
-            add(s.name,
-                std::make_unique<QtChart>(
-                    plot, series, oscilloscope ? CursorBoxLayout::Column : CursorBoxLayout::Row,
-                    oscilloscope ? kReplotDelayMs : kStripChartReplotDelayMs,
-                    oscilloscope ? oscilloscopeHoldKey() : stripChartHoldKey()));
+            auto chart = std::make_unique<QtChart>(
+                plot, series, oscilloscope ? CursorBoxLayout::Column : CursorBoxLayout::Row,
+                oscilloscope ? kReplotDelayMs : kStripChartReplotDelayMs,
+                oscilloscope ? oscilloscopeHoldKey() : stripChartHoldKey());
+            // A picture goes beside the records by default, named for what it shows.
+            chart->imageMenu()->offerAs(
+                QString::fromLatin1(oscilloscope ? kOscilloscopePictureName : kStripPictureName),
+                recordDirectory.empty() ? QDir::currentPath() : qs(recordDirectory));
+            add(s.name, std::move(chart));
             return plot;
         }
         case ControlKind::Timer:
@@ -197,13 +210,13 @@ QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
     throw std::logic_error("unknown control kind of " + std::string(s.name));
 }
 
-void TOstrel::Parts::build(TOstrel& window) {
+void TOstrel::Parts::build(TOstrel& window, const std::string& recordDirectory) {
     for (const ControlLayout& s : mainWindowLayout()) {
         if (s.kind == ControlKind::Timer) {
             add(s.name, std::make_unique<QtTimer>(qs(s.name), s.interval, s.enabled));
             continue;
         }
-        QWidget* w = buildControl(window, s);
+        QWidget* w = buildControl(window, s, recordDirectory);
         w->setObjectName(qs(s.name));
         if (!s.hint.empty()) {
             w->setToolTip(qs(s.hint));
@@ -246,7 +259,8 @@ TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& r
     setPalette(p);
     setAutoFillBackground(true);
 
-    m_parts->build(*this);
+    m_parts->build(*this, recordDirectory);
+    addWindowKeys(*this);
     m_parts->bindControls();
     m_parts->program = std::make_unique<Program>(m_parts->controls, m_parts->services, hid,
                                                  AcceptedManufacturers{}, recordDirectory);

@@ -1,11 +1,12 @@
 // The window as a keyboard user meets it: the charts' hold keys work wherever the focus is and
-// change no setting, Tab reaches both charts, and every focusable control shows its focus frame
-// in every style this machine has.
+// change no setting, Tab reaches both charts, every focusable control shows its focus frame in
+// every style this machine has, Ctrl+Q closes and F1 opens the manual.
 #include <qcustomplot.h>
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,10 +85,36 @@ QList<QWidget*> oneOfEachKind(const QWidget& window) {
 
 }  // namespace
 
+// Takes the URLs the window asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+  public:
+    QList<QUrl> opened;
+
+  public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
 class KeyboardTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // Ctrl+Q closes the window from any control; F1 asks the desktop for the manual page.
+    void quitAndHelpKeys() {
+        Window f;
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("man"), &catcher, "open");
+        QWidget* focus = firstFocusable<QLineEdit>(f.window);
+        focus->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focus, Qt::Key_F1);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("man"));
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("man:vantrel(1)"))});
+        QVERIFY(f.window.isVisible());
+        QTest::keyClick(focus, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!f.window.isVisible());
+    }
+
     // The menu entries show the keys that hold them.
     void holdEntriesShowTheirKeys() {
         Window f;
