@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
         return *answered;
     }
     VantrelApplication app(argc, argv);
+    // The demo's windows belong to the demo's own desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantrel.Vantrel.Demo"));
     const VantrelOptions options = commandLineOptions(kDemoDescription);
     // Declared before the windows, so that they go first; the clock outlives the device workers.
     vantrel::sim::SteadyClock clock;
