@@ -33,10 +33,9 @@ void FreqMeter::FreqMeter_ReadCoefficient() {
 
 void FreqMeter::showCoefficient(const std::string& refusal) {
     const char separator = m_c.locale->decimalSeparator();
-    std::string hint =
-        m_calibrationHint + "\n" +
-        FillTemplate(kMeterCoefficientInUseHint,
-                     {FormatFixed(m_state.FreqMeter_Coefficient, 7, 5, separator)});
+    std::string hint = m_calibrationHint + "\n" +
+                       FillTemplate(kMeterCoefficientInUseHint,
+                                    {FormatFixed(m_state.FreqMeter_Coefficient, 7, 5, separator)});
     if (!refusal.empty()) {
         hint += "\n" + refusal;
     }
@@ -55,8 +54,8 @@ void FreqMeter::QXFrequencyMeter_CalibrateButtonClick() {
     const std::int32_t raw = m_state.FreqMeter_RawCount;
     if (raw < kLowestCalibrationHz || *reference < kLowestCalibrationHz) {
         if (m_link.IsAttached(meter)) {
-            showCoefficient(FillTemplate(kMeterCalibrationTooLowHint,
-                                         {std::to_string(kLowestCalibrationHz)}));
+            showCoefficient(
+                FillTemplate(kMeterCalibrationTooLowHint, {std::to_string(kLowestCalibrationHz)}));
         }
         return;
     }
@@ -69,10 +68,10 @@ void FreqMeter::QXFrequencyMeter_CalibrateButtonClick() {
     }
     FreqMeter_ReadCoefficient();
     if (!InCoefficientWindow(c) && m_link.IsAttached(meter)) {
-        showCoefficient(FillTemplate(kMeterCalibrationOutOfWindowHint,
-                                     {FormatFixed(quotient, 7, 5, separator),
-                                      FormatFixed(kCoefficientMin, 3, 2, separator),
-                                      FormatFixed(kCoefficientMax, 3, 2, separator)}));
+        showCoefficient(FillTemplate(
+            kMeterCalibrationOutOfWindowHint,
+            {FormatFixed(quotient, 7, 5, separator), FormatFixed(kCoefficientMin, 3, 2, separator),
+             FormatFixed(kCoefficientMax, 3, 2, separator)}));
     }
 }
 

@@ -33,8 +33,7 @@ Generator::Generator(Link& link, const GeneratorControls& controls)
                  Channel{controls.QXGenerator_OUT2Type, controls.QXGenerator_OUT2Freq,
                          &m_tables.Generator_Out2Table, kOut2UsedEntries, flag::Out2FromPc, true}},
       m_plainHints{controls.QXGenerator_OUT1Type->hint(), controls.QXGenerator_OUT1Freq->hint(),
-                   controls.QXGenerator_OUT2Type->hint(), controls.QXGenerator_OUT2Freq->hint()} {
-}
+                   controls.QXGenerator_OUT2Type->hint(), controls.QXGenerator_OUT2Freq->hint()} {}
 
 void Generator::FormCreate() {
     m_tables = KeptFrequencyTables(m_c.locale->decimalSeparator());
@@ -106,7 +105,8 @@ void Generator::deliverPending() {
 
 void Generator::absent() {
     for (std::size_t channel = 0; channel < m_channels.size(); ++channel) {
-        const bool waits = std::find(m_waiting.begin(), m_waiting.end(), channel) != m_waiting.end();
+        const bool waits =
+            std::find(m_waiting.begin(), m_waiting.end(), channel) != m_waiting.end();
         show(channel, waits ? Look::WaitsForAttachment : Look::NotSentYet);
     }
 }

@@ -77,7 +77,9 @@ class Generator {
     // Whether the generator has the channel's setting (0: channel 1, 1: channel 2) as its boxes
     // show it. Until a choice of the channel is delivered, and while one waits, the boxes show
     // the stale look and their hints say why.
-    bool applied(int channel) const { return m_look[static_cast<std::size_t>(channel)] == Look::Applied; }
+    bool applied(int channel) const {
+        return m_look[static_cast<std::size_t>(channel)] == Look::Applied;
+    }
     // A choice (or a level) whose frame was not delivered waits to be sent.
     bool pending() const;
 

@@ -35,10 +35,10 @@ std::string CalibrationRefusal(int input, float reference, float average, char s
                             {n, FormatFixed(kCalibrationMinVolts, 3, 1, separator)});
     }
     const double k = double{reference} / double{average};
-    return FillTemplate(kCalibrationOutOfWindowHint,
-                        {n, FormatFixed(k, 6, 4, separator),
-                         FormatFixed(kCoefficientMin, 3, 2, separator),
-                         FormatFixed(kCoefficientMax, 3, 2, separator)});
+    return FillTemplate(
+        kCalibrationOutOfWindowHint,
+        {n, FormatFixed(k, 6, 4, separator), FormatFixed(kCoefficientMin, 3, 2, separator),
+         FormatFixed(kCoefficientMax, 3, 2, separator)});
 }
 
 }  // namespace vantrel

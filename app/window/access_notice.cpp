@@ -58,8 +58,8 @@ RulePlaces findRule(const std::vector<std::string>& udevReads,
 RulePlaces findRule() {
     const std::string name = kRuleName;
     std::vector<std::string> udevReads;
-    for (const char* dir :
-         {"/etc/udev/rules.d/", "/run/udev/rules.d/", "/usr/lib/udev/rules.d/", "/lib/udev/rules.d/"}) {
+    for (const char* dir : {"/etc/udev/rules.d/", "/run/udev/rules.d/", "/usr/lib/udev/rules.d/",
+                            "/lib/udev/rules.d/"}) {
         udevReads.push_back(dir + name);
     }
     // Where `cmake --install` put it: udev reads no rule under /usr/local or a home.
@@ -68,12 +68,12 @@ RulePlaces findRule() {
     // The checkout's rule counts only for a program of its build tree.
     const QString binaryDir = QDir(QStringLiteral(VANTREL_BINARY_DIR)).canonicalPath();
     const QString programDir = QDir(QCoreApplication::applicationDirPath()).canonicalPath();
-    const bool fromBuildTree = !binaryDir.isEmpty() && QCoreApplication::instance() != nullptr &&
-                               (programDir == binaryDir ||
-                                programDir.startsWith(binaryDir + QLatin1Char('/')));
-    return findRule(udevReads, installed,
-                    fromBuildTree ? std::string(VANTREL_SOURCE_DIR) + "/packaging/" + name
-                                  : std::string());
+    const bool fromBuildTree =
+        !binaryDir.isEmpty() && QCoreApplication::instance() != nullptr &&
+        (programDir == binaryDir || programDir.startsWith(binaryDir + QLatin1Char('/')));
+    return findRule(
+        udevReads, installed,
+        fromBuildTree ? std::string(VANTREL_SOURCE_DIR) + "/packaging/" + name : std::string());
 }
 
 std::string AccessRefusedText(const std::string& devnode, int error, const RulePlaces& rule) {
@@ -83,8 +83,8 @@ std::string AccessRefusedText(const std::string& devnode, int error, const RuleP
     if (!rule.inPlace.empty()) {
         text += QString::fromUtf8(kInPlace).arg(qs(rule.inPlace));
     } else if (!rule.checkout.empty() || !rule.installed.empty()) {
-        text += QString::fromUtf8(kCopyRule).arg(qs(rule.checkout.empty() ? rule.installed
-                                                                          : rule.checkout));
+        text += QString::fromUtf8(kCopyRule).arg(
+            qs(rule.checkout.empty() ? rule.installed : rule.checkout));
     } else {
         text += QString::fromUtf8(kNoRule).arg(QString::fromLatin1(kRuleName));
     }
@@ -92,9 +92,10 @@ std::string AccessRefusedText(const std::string& devnode, int error, const RuleP
 }
 
 QMessageBox* showAccessRefused(QWidget* parent, const std::string& devnode, int error) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
-                                QString::fromStdString(AccessRefusedText(devnode, error, findRule())),
-                                QMessageBox::Ok, parent);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
+                        QString::fromStdString(AccessRefusedText(devnode, error, findRule())),
+                        QMessageBox::Ok, parent);
     box->setObjectName(QStringLiteral("AccessRefusedNotice"));
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);  // the commands can be copied
     box->setAttribute(Qt::WA_DeleteOnClose);

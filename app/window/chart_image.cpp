@@ -115,8 +115,10 @@ void ChartImageMenu::offerAs(const QString& name, const QString& directory) {
 
 bool ChartImageMenu::saveImage() {
     QWidget* parent = m_plot->window();
-    const QString suggested = QDir(m_directory).filePath(chartImageName(
-        m_name.isEmpty() ? m_plot->objectName() : m_name, QDateTime::currentDateTime()));
+    const QString suggested =
+        QDir(m_directory)
+            .filePath(chartImageName(m_name.isEmpty() ? m_plot->objectName() : m_name,
+                                     QDateTime::currentDateTime()));
     const QString answer = m_dialogs.askPath(parent, suggested);
     if (answer.isEmpty()) {
         return false;

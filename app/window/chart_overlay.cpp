@@ -42,11 +42,11 @@ class FocusFrame : public QWidget {
         const QColor colour = palette().color(QPalette::Highlight);
         const QRect r = rect();
         painter.fillRect(r.left(), r.top(), r.width(), kFocusFrameWidth, colour);
-        painter.fillRect(r.left(), r.bottom() - kFocusFrameWidth + 1, r.width(),
-                         kFocusFrameWidth, colour);
+        painter.fillRect(r.left(), r.bottom() - kFocusFrameWidth + 1, r.width(), kFocusFrameWidth,
+                         colour);
         painter.fillRect(r.left(), r.top(), kFocusFrameWidth, r.height(), colour);
-        painter.fillRect(r.right() - kFocusFrameWidth + 1, r.top(), kFocusFrameWidth,
-                         r.height(), colour);
+        painter.fillRect(r.right() - kFocusFrameWidth + 1, r.top(), kFocusFrameWidth, r.height(),
+                         colour);
     }
 };
 

@@ -7,9 +7,10 @@
 // replot; until then it holds nothing visible and shares the picture of the axes.
 //
 // Events: the checkable "Пауза" entry of the chart's context menu, its key (anywhere in the
-// chart's window) and the Space key while the plot has focus raise the hold toggle; a mouse move over the plotting area (the axis rect)
-// raises the mouse handler with the bottom-axis coordinate under the mouse; leaving the area or
-// the plot raises the leave handler. With the mouse away nothing here runs.
+// chart's window) and the Space key while the plot has focus raise the hold toggle; a mouse move
+// over the plotting area (the axis rect) raises the mouse handler with the bottom-axis coordinate
+// under the mouse; leaving the area or the plot raises the leave handler. With the mouse away
+// nothing here runs.
 #pragma once
 
 #include <QKeySequence>

@@ -43,9 +43,8 @@ void FocusFrameStyle::drawControl(ControlElement element, const QStyleOption* op
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
-void FocusFrameStyle::drawComplexControl(ComplexControl control,
-                                         const QStyleOptionComplex* option, QPainter* painter,
-                                         const QWidget* widget) const {
+void FocusFrameStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                         QPainter* painter, const QWidget* widget) const {
     const KeyboardFocusState focus(option);
     QProxyStyle::drawComplexControl(control, option, painter, widget);
 }

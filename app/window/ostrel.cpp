@@ -112,7 +112,7 @@ void fitCaption(QCheckBox* box) {
 }  // namespace
 
 QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s,
-                                       const std::string& recordDirectory) {
+                                      const std::string& recordDirectory) {
     const QString text = qs(s.text);
     const QRect place(s.x, s.y, s.width, s.height);
     const QFont font = fontOf(window.font(), s.font);

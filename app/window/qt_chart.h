@@ -96,8 +96,7 @@ class QtChart : public Chart {
     // and what is drawn over the series (chart_overlay.h); the plot (owned by the window) keeps
     // them.
     QtChart(QCustomPlot* plot, const std::vector<SeriesStyle>& series,
-            CursorBoxLayout cursorBox = CursorBoxLayout::Column,
-            int replotDelayMs = kReplotDelayMs,
+            CursorBoxLayout cursorBox = CursorBoxLayout::Column, int replotDelayMs = kReplotDelayMs,
             const QKeySequence& holdKey = oscilloscopeHoldKey());
     int seriesCount() const override { return static_cast<int>(m_series.size()); }
     QtChartSeries& series(int index) override;

@@ -237,8 +237,9 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const char* des
     // A refusal names its reason and the usage line (the help text's first line).
     const auto refuse = [&parser, &result](const QString& reason) {
         result.exitCode = 1;
-        result.message = (reason + QLatin1Char('\n') + parser.helpText().section(QLatin1Char('\n'), 0, 0))
-                             .toStdString();
+        result.message =
+            (reason + QLatin1Char('\n') + parser.helpText().section(QLatin1Char('\n'), 0, 0))
+                .toStdString();
     };
     if (!parser.parse(arguments)) {
         refuse(parser.errorText());
@@ -276,17 +277,17 @@ namespace {
 // early answer leaves them out, as the application will.
 bool isToolkitOption(const QString& argument, bool& takesValue) {
     static const QStringList withValue{
-        QStringLiteral("platform"),   QStringLiteral("platformpluginpath"),
-        QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+        QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
         QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
-        QStringLiteral("qwindowtitle"), QStringLiteral("session"),
-        QStringLiteral("style"),      QStringLiteral("stylesheet"),
-        QStringLiteral("display"),    QStringLiteral("geometry"),
-        QStringLiteral("title"),      QStringLiteral("name"),
-        QStringLiteral("visual"),     QStringLiteral("qmljsdebugger")};
+        QStringLiteral("qwindowtitle"),    QStringLiteral("session"),
+        QStringLiteral("style"),           QStringLiteral("stylesheet"),
+        QStringLiteral("display"),         QStringLiteral("geometry"),
+        QStringLiteral("title"),           QStringLiteral("name"),
+        QStringLiteral("visual"),          QStringLiteral("qmljsdebugger")};
     static const QStringList alone{QStringLiteral("reverse"), QStringLiteral("widgetcount"),
-                                   QStringLiteral("nograb"), QStringLiteral("dograb"),
-                                   QStringLiteral("sync"), QStringLiteral("testability")};
+                                   QStringLiteral("nograb"),  QStringLiteral("dograb"),
+                                   QStringLiteral("sync"),    QStringLiteral("testability")};
     if (!argument.startsWith(QLatin1Char('-'))) {
         return false;
     }

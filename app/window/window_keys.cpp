@@ -22,8 +22,7 @@ void openManual() {
         return;
     }
     for (const QString& readme : readmeCandidates()) {
-        if (QFileInfo(readme).isFile() &&
-            QDesktopServices::openUrl(QUrl::fromLocalFile(readme))) {
+        if (QFileInfo(readme).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(readme))) {
             return;
         }
     }

@@ -20,8 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kChoice = 256;               // channel 1: prescaler 8, divider 32
-constexpr double kChoiceHz = 31'250.0;     // what that item puts on output 1
+constexpr int kChoice = 256;            // channel 1: prescaler 8, divider 32
+constexpr double kChoiceHz = 31'250.0;  // what that item puts on output 1
 
 bool says(const FakeComboBox& box, const char* why) {
     return box.hint().find(why) != std::string::npos;
@@ -31,7 +31,8 @@ bool says(const FakeComboBox& box, const char* why) {
 void expectLook(const FakeWindow& w, const char* why) {
     for (const FakeComboBox* box : {&w.QXGenerator_OUT1Type, &w.QXGenerator_OUT1Freq}) {
         EXPECT_EQ(box->stale(), why != nullptr);
-        for (const char* line : {kNotAppliedYetHint, kNotAppliedAbsentHint, kNotAppliedFailedHint}) {
+        for (const char* line :
+             {kNotAppliedYetHint, kNotAppliedAbsentHint, kNotAppliedFailedHint}) {
             EXPECT_EQ(says(*box, line), why == line) << line;
         }
     }

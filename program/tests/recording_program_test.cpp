@@ -87,8 +87,7 @@ TEST_F(ProgramRecording, ARecordingStartedWithoutItsInstrumentIsAmberFromTheStar
             c.button.click();
             ASSERT_EQ(c.button.caption(), "Стоп");
             EXPECT_EQ(c.label.fontColor(), plugged ? colors::Green : colors::Amber);
-            EXPECT_EQ(c.label.hint().find("нет данных от прибора") != std::string::npos,
-                      !plugged);
+            EXPECT_EQ(c.label.hint().find("нет данных от прибора") != std::string::npos, !plugged);
             c.button.click();  // the next start in the same second takes a numbered name
         }
     }

@@ -28,12 +28,16 @@ class AccessNoticeTest : public QObject {
         const QString cp = QStringLiteral("sudo cp ");
         const QString trigger = QStringLiteral("sudo udevadm trigger --subsystem-match=hidraw");
         QTest::newRow("package")
-            << "/usr/lib/udev/rules.d/70-vantrel.rules" << "" << ""
+            << "/usr/lib/udev/rules.d/70-vantrel.rules"
+            << ""
+            << ""
             << QStringList{"Правило udev установлено: /usr/lib/udev/rules.d/70-vantrel.rules",
                            "SSH", "подключите его заново", trigger}
             << QStringList{cp};
         QTest::newRow("in place over a checkout")
-            << "/etc/udev/rules.d/70-vantrel.rules" << "" << "/src/vantrel/packaging/70-vantrel.rules"
+            << "/etc/udev/rules.d/70-vantrel.rules"
+            << ""
+            << "/src/vantrel/packaging/70-vantrel.rules"
             << QStringList{"Правило udev установлено: /etc/udev/rules.d/70-vantrel.rules"}
             << QStringList{cp, "/src/vantrel"};
         QTest::newRow("cmake --install to /usr/local")
@@ -42,11 +46,15 @@ class AccessNoticeTest : public QObject {
                            "sudo udevadm control --reload", trigger}
             << QStringList{"установлено", "packaging/"};
         QTest::newRow("build tree")
-            << "" << "" << "/src/vantrel/packaging/70-vantrel.rules"
+            << ""
+            << ""
+            << "/src/vantrel/packaging/70-vantrel.rules"
             << QStringList{"sudo cp /src/vantrel/packaging/70-vantrel.rules /etc/udev/rules.d/",
                            "sudo udevadm control --reload", trigger}
             << QStringList{"установлено"};
-        QTest::newRow("nowhere") << "" << "" << ""
+        QTest::newRow("nowhere") << ""
+                                 << ""
+                                 << ""
                                  << QStringList{"70-vantrel.rules не найдено",
                                                 "установите пакет vantrel заново"}
                                  << QStringList{cp};
@@ -61,11 +69,11 @@ class AccessNoticeTest : public QObject {
                               checkout.toStdString()};
         const QString text =
             QString::fromStdString(AccessRefusedText("/dev/hidraw3", EACCES, rule));
-        QVERIFY2(text.startsWith(QStringLiteral("Прибор подключён, но открыть его нельзя: "
-                                                "/dev/hidraw3 (") +
-                                 QString::fromLocal8Bit(std::strerror(EACCES)) +
-                                 QStringLiteral(").")),
-                 qPrintable(text));
+        QVERIFY2(
+            text.startsWith(QStringLiteral("Прибор подключён, но открыть его нельзя: "
+                                           "/dev/hidraw3 (") +
+                            QString::fromLocal8Bit(std::strerror(EACCES)) + QStringLiteral(").")),
+            qPrintable(text));
         for (const QString& s : says) {
             QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral("\n---\n") + text));
         }

@@ -349,11 +349,12 @@ class ChartImageTest : public QObject {
         // Offered beside the records, under a name that says what it shows and when.
         const QFileInfo offered(d.offered[0]);
         QCOMPARE(offered.absolutePath(), QDir(records.path()).absolutePath());
-        QVERIFY2(QRegularExpression(QStringLiteral("^%1_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.png$")
-                                        .arg(picture))
-                     .match(offered.fileName())
-                     .hasMatch(),
-                 qPrintable(offered.fileName()));
+        QVERIFY2(
+            QRegularExpression(
+                QStringLiteral("^%1_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.png$").arg(picture))
+                .match(offered.fileName())
+                .hasMatch(),
+            qPrintable(offered.fileName()));
         QVERIFY(d.failures.isEmpty());
         verifyPngOf(dir.filePath("bench.png"), *plot);
 

@@ -77,9 +77,12 @@ struct Window {
 
 // The window's controls by kind, each the first of its kind.
 QList<QWidget*> oneOfEachKind(const QWidget& window) {
-    return {firstFocusable<QCheckBox>(window),   firstFocusable<QPushButton>(window),
-            firstFocusable<QLineEdit>(window),   firstFocusable<QSpinBox>(window),
-            firstFocusable<QComboBox>(window),   window.findChild<QCustomPlot*>("QXLogger_OSC"),
+    return {firstFocusable<QCheckBox>(window),
+            firstFocusable<QPushButton>(window),
+            firstFocusable<QLineEdit>(window),
+            firstFocusable<QSpinBox>(window),
+            firstFocusable<QComboBox>(window),
+            window.findChild<QCustomPlot*>("QXLogger_OSC"),
             window.findChild<QCustomPlot*>("AnalisatorChart")};
 }
 
@@ -217,7 +220,8 @@ class KeyboardTest : public QObject {
             const QImage with = w->grab().toImage();
             if (qEnvironmentVariableIsSet("KEYBOARD_TEST_SHOTS")) {
                 with.save(QStringLiteral("/tmp/kt_%1_%2_with.png").arg(style, w->objectName()));
-                without.save(QStringLiteral("/tmp/kt_%1_%2_without.png").arg(style, w->objectName()));
+                without.save(
+                    QStringLiteral("/tmp/kt_%1_%2_without.png").arg(style, w->objectName()));
             }
             QVERIFY2(with != without, qPrintable(style + QLatin1Char(' ') + w->objectName()));
         }

@@ -16,12 +16,12 @@
 #include <memory>
 
 #include "app/window/ostrel.h"
-#include "generator/generator.h"
 #include "app/window/qt_chart.h"
 #include "app/window/qt_controls.h"
 #include "app/window/vantrel_application.h"
 #include "app/window/window_fonts.h"
 #include "controls/controls.h"
+#include "generator/generator.h"
 #include "null_hid_controller.h"
 
 namespace {
@@ -69,12 +69,14 @@ const Expected kExpected[] = {
     {"Label3", "мсек", "", 692, 90, 0, 0},
     {"QXLogger_OutVoltLabel", "Вольтметр", "", 532, 111, 0, 0},
     {"Label1", "Уровень", "", 685, 116, 0, 0},
-    {"QXLogger_VCH1", "V1 = 0,000 В", "Текущее напряжение на входе №1", 532, 130, 108, 23, true, true},
+    {"QXLogger_VCH1", "V1 = 0,000 В", "Текущее напряжение на входе №1", 532, 130, 108, 23, true,
+     true},
     {"Logger_Signal1_Type", "NA", kLevelHint, 646, 132, 30, 20},
     {"QXLogger_LevelEdit_CH1", "5,0", "Уровень напряжения (синий маркер)", 681, 132, 44, 21, true,
      true},
     {"QXLogger_LevelVolt_CH1", "В", "", 729, 135, 0, 0},
-    {"QXLogger_VCH2", "V2 = 0,000 В", "Текущее напряжение на входе №2", 532, 158, 108, 23, true, true},
+    {"QXLogger_VCH2", "V2 = 0,000 В", "Текущее напряжение на входе №2", 532, 158, 108, 23, true,
+     true},
     {"Logger_Signal2_Type", "NA", kLevelHint, 646, 159, 30, 20},
     {"QXLogger_LevelEdit_CH2", "2,5", "Уровень напряжения (желтый маркер)", 681, 159, 44, 21, true,
      true},
@@ -186,7 +188,8 @@ class WindowLayoutTest : public QObject {
         const QString hint = QString::fromUtf8(e.hint);
         if (QString::fromUtf8(e.name).startsWith(QStringLiteral("QXGenerator_OUT")) &&
             qobject_cast<QComboBox*>(w) != nullptr) {
-            QCOMPARE(w->toolTip(), hint + QLatin1Char('\n') + QString::fromUtf8(vantrel::kNotAppliedYetHint));
+            QCOMPARE(w->toolTip(),
+                     hint + QLatin1Char('\n') + QString::fromUtf8(vantrel::kNotAppliedYetHint));
         } else {
             QCOMPARE(w->toolTip(), hint);
         }
