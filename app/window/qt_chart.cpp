@@ -234,11 +234,11 @@ std::vector<SeriesStyle> oscilloscopeSeries() {
 }
 
 QKeySequence oscilloscopeHoldKey() {
-    return QKeySequence(Qt::Key_Pause);
+    return {Qt::Key_Pause};
 }
 
 QKeySequence stripChartHoldKey() {
-    return QKeySequence(Qt::SHIFT | Qt::Key_Pause);
+    return {Qt::SHIFT | Qt::Key_Pause};
 }
 
 std::vector<SeriesStyle> analyserSeries() {
