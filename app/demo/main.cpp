@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
             benchWindow = std::make_unique<vantrel::demo::BenchWindow>(bench);
             benchWindow->move(kBenchX, kBenchY);
             benchWindow->show();
+            benchWindow->keepOnScreen();
             QTimer::singleShot(0, benchWindow.get(), [&bench, &benchWindow] {
                 bench.plugAll();
                 benchWindow->refresh();
