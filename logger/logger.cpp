@@ -40,8 +40,12 @@ void Logger::FormCreate() {
     m_state.Logger_FilterRing_CH2.fill(0.0f);
     QXLogger_LevelEdit_Change(m_c.QXLogger_LevelEdit_CH1);
     QXLogger_LevelEdit_Change(m_c.QXLogger_LevelEdit_CH2);
-    // The readouts' first texts in the user's separator, as every later readout is written.
+    // The readouts' first texts in the user's separator, as every later readout is written (the
+    // readout timer shows the kept texts until the first reading renews them).
     const char separator = m_c.locale->decimalSeparator();
+    for (std::string* text : {&m_state.Logger_ReadoutText_CH1, &m_state.Logger_ReadoutText_CH2}) {
+        std::replace(text->begin(), text->end(), '.', separator);
+    }
     for (Label* readout : {m_c.QXLogger_VCH1, m_c.QXLogger_VCH2}) {
         std::string text = readout->caption();
         std::replace(text.begin(), text.end(), '.', separator);

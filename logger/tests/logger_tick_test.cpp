@@ -75,6 +75,19 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"10-bit, peak, input 2", Measurement(29, 0x90, 0x01, 0x58, 0x02), 0.0f, 3.67749f,
                    0.0f, 0.0f, 2.94199f, 4.41299f, "V1 = NA", "V2 = 3,677 В"}));
 
+// Before any reading the readouts show zero in the user's separator, at start and at every
+// readout tick.
+TEST(LoggerTick, TheFirstReadoutsUseTheUsersSeparator) {
+    for (const char separator : {',', '.'}) {
+        LoggerRig rig(separator);
+        const std::string zero = std::string("0") + separator + "000 В";
+        EXPECT_EQ(rig.window.QXLogger_VCH1.caption(), "V1 = " + zero);
+        rig.window.QXLogger_ValueTimer.fire();
+        EXPECT_EQ(rig.window.QXLogger_VCH1.caption(), "V1 = " + zero);
+        EXPECT_EQ(rig.window.QXLogger_VCH2.caption(), "V2 = " + zero);
+    }
+}
+
 TEST(LoggerTick, PointLocaleWritesAPoint) {
     LoggerRig rig('.');
     rig.plugIn();
