@@ -191,7 +191,7 @@ void Program::startStop(RecordSession& session, InstrumentKind kind) {
     session.StartStopClick();
     // A session started without its instrument, or with one that does not answer, gets no line
     // until the instrument answers: amber from its first moment.
-    if (session.isOpen() && (!m_link.IsAttached(kind) || !m_link.Answering(kind))) {
+    if (session.isOpen() && (!m_link.IsAttached(kind) || !m_link.answering(kind))) {
         session.instrumentSilent();
     }
 }

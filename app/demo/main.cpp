@@ -20,13 +20,13 @@ constexpr int kBenchY = 100;
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> answered = answerCommandLine(argc, argv, kDemoDescription)) {
+    if (const std::optional<int> answered = AnswerCommandLine(argc, argv, kDemoDescription)) {
         return *answered;
     }
     VantrelApplication app(argc, argv);
     // The demo's windows belong to the demo's own desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vantrel.Vantrel.Demo"));
-    const VantrelOptions options = commandLineOptions(kDemoDescription);
+    const VantrelOptions options = CommandLineOptions(kDemoDescription);
     // Declared before the windows, so that they go first; the clock outlives the device workers.
     vantrel::sim::SteadyClock clock;
     int code = 0;
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         vantrel::BoundedDeviceController devices(bench);
 
         std::unique_ptr<vantrel::demo::BenchWindow> benchWindow;
-        code = runVantrel(app, [&] {
+        code = RunVantrel(app, [&] {
             auto window = std::make_unique<TOstrel>(devices, nullptr, options.recordDirectory);
             benchWindow = std::make_unique<vantrel::demo::BenchWindow>(bench);
             benchWindow->move(kBenchX, kBenchY);

@@ -32,7 +32,7 @@ const char* const kNoRule =
     "Правило udev %1 не найдено: установите пакет vantrel заново, он кладёт правило в "
     "/usr/lib/udev/rules.d/.";
 
-std::string firstExisting(const std::vector<std::string>& paths) {
+std::string FirstExisting(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         std::error_code error;
         if (std::filesystem::is_regular_file(path, error)) {
@@ -42,20 +42,20 @@ std::string firstExisting(const std::vector<std::string>& paths) {
     return {};
 }
 
-QString qs(const std::string& s) {
+QString ToQString(const std::string& s) {
     return QString::fromStdString(s);
 }
 
 }  // namespace
 
-RulePlaces findRule(const std::vector<std::string>& udevReads,
+RulePlaces FindRule(const std::vector<std::string>& udevReads,
                     const std::vector<std::string>& installedElsewhere,
                     const std::string& checkoutRule) {
-    return {firstExisting(udevReads), firstExisting(installedElsewhere),
-            firstExisting({checkoutRule})};
+    return {FirstExisting(udevReads), FirstExisting(installedElsewhere),
+            FirstExisting({checkoutRule})};
 }
 
-RulePlaces findRule() {
+RulePlaces FindRule() {
     const std::string name = kRuleName;
     std::vector<std::string> udevReads;
     for (const char* dir : {"/etc/udev/rules.d/", "/run/udev/rules.d/", "/usr/lib/udev/rules.d/",
@@ -71,30 +71,30 @@ RulePlaces findRule() {
     const bool fromBuildTree =
         !binaryDir.isEmpty() && QCoreApplication::instance() != nullptr &&
         (programDir == binaryDir || programDir.startsWith(binaryDir + QLatin1Char('/')));
-    return findRule(
+    return FindRule(
         udevReads, installed,
         fromBuildTree ? std::string(VANTREL_SOURCE_DIR) + "/packaging/" + name : std::string());
 }
 
 std::string AccessRefusedText(const std::string& devnode, int error, const RulePlaces& rule) {
-    QString text =
-        QString::fromUtf8(kRefused).arg(qs(devnode), QString::fromLocal8Bit(std::strerror(error)));
+    QString text = QString::fromUtf8(kRefused).arg(ToQString(devnode),
+                                                   QString::fromLocal8Bit(std::strerror(error)));
     text += QStringLiteral("\n\n");
     if (!rule.inPlace.empty()) {
-        text += QString::fromUtf8(kInPlace).arg(qs(rule.inPlace));
+        text += QString::fromUtf8(kInPlace).arg(ToQString(rule.inPlace));
     } else if (!rule.checkout.empty() || !rule.installed.empty()) {
         text += QString::fromUtf8(kCopyRule).arg(
-            qs(rule.checkout.empty() ? rule.installed : rule.checkout));
+            ToQString(rule.checkout.empty() ? rule.installed : rule.checkout));
     } else {
         text += QString::fromUtf8(kNoRule).arg(QString::fromLatin1(kRuleName));
     }
     return text.toStdString();
 }
 
-QMessageBox* showAccessRefused(QWidget* parent, const std::string& devnode, int error) {
+QMessageBox* ShowAccessRefused(QWidget* parent, const std::string& devnode, int error) {
     auto* box =
         new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
-                        QString::fromStdString(AccessRefusedText(devnode, error, findRule())),
+                        QString::fromStdString(AccessRefusedText(devnode, error, FindRule())),
                         QMessageBox::Ok, parent);
     box->setObjectName(QStringLiteral("AccessRefusedNotice"));
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);  // the commands can be copied

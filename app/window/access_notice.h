@@ -25,16 +25,16 @@ struct RulePlaces {
 };
 
 // The first existing path of each list; a path that cannot be looked at counts as absent.
-RulePlaces findRule(const std::vector<std::string>& udevReads,
+RulePlaces FindRule(const std::vector<std::string>& udevReads,
                     const std::vector<std::string>& installedElsewhere,
                     const std::string& checkoutRule);
 // This machine's places: udev's rule folders, the install prefix of this build, and the
 // checkout's rule when this program runs from its build tree.
-RulePlaces findRule();
+RulePlaces FindRule();
 
 std::string AccessRefusedText(const std::string& devnode, int error, const RulePlaces& rule);
 
 // Opens the notice over `parent` and returns at once; the box deletes itself when closed.
-QMessageBox* showAccessRefused(QWidget* parent, const std::string& devnode, int error);
+QMessageBox* ShowAccessRefused(QWidget* parent, const std::string& devnode, int error);
 
 }  // namespace vantrel::qt

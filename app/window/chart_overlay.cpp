@@ -123,7 +123,7 @@ ChartOverlay::ChartOverlay(QCustomPlot* plot, QMenu* menu, CursorBoxLayout layou
     const auto toggle = [this] {
         // The entry shows the chart's state, which the toggle's handler sets.
         m_holdAction->setChecked(!m_holdAction->isChecked());
-        raise(m_onHoldToggle);
+        Raise(m_onHoldToggle);
     };
     connect(m_holdAction, &QAction::triggered, this, toggle);
     connect(space, &QAction::triggered, this, toggle);
@@ -269,7 +269,7 @@ void ChartOverlay::mouseMoved(const QPoint& pos) {
     m_mouseInside = true;
     if (m_onMouseMove) {
         const double x = m_plot->xAxis->pixelToCoord(pos.x());
-        raise([this, x] { m_onMouseMove(x); });
+        Raise([this, x] { m_onMouseMove(x); });
     }
 }
 
@@ -278,7 +278,7 @@ void ChartOverlay::mouseLeft() {
         return;
     }
     m_mouseInside = false;
-    raise(m_onMouseLeave);
+    Raise(m_onMouseLeave);
 }
 
 }  // namespace vantrel::qt

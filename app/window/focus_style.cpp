@@ -63,7 +63,7 @@ void FocusFrameStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
     painter->restore();
 }
 
-void setWindowStyle(const QString& name) {
+void SetWindowStyle(const QString& name) {
     QStyle* base = QStyleFactory::create(name);
     if (base == nullptr) {
         // The current style's own kind, made anew: the application deletes the style it replaces.

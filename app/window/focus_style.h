@@ -23,6 +23,6 @@ class FocusFrameStyle : public QProxyStyle {
 
 // Sets the named style (QStyleFactory's keys), with the window's focus frame, for the whole
 // application; a name this machine has no style for keeps the current style under the frame.
-void setWindowStyle(const QString& name);
+void SetWindowStyle(const QString& name);
 
 }  // namespace vantrel::qt

@@ -44,8 +44,8 @@ inline constexpr char kMarkersLayer[] = "markers";
 
 // The keys that hold the charts from anywhere in the window (their menu entries show them):
 // Pause the oscilloscope, Shift+Pause the strip chart. No control takes either for itself.
-QKeySequence oscilloscopeHoldKey();
-QKeySequence stripChartHoldKey();
+QKeySequence OscilloscopeHoldKey();
+QKeySequence StripChartHoldKey();
 
 class QtChart;
 
@@ -97,7 +97,7 @@ class QtChart : public Chart {
     // them.
     QtChart(QCustomPlot* plot, const std::vector<SeriesStyle>& series,
             CursorBoxLayout cursorBox = CursorBoxLayout::Column, int replotDelayMs = kReplotDelayMs,
-            const QKeySequence& holdKey = oscilloscopeHoldKey());
+            const QKeySequence& holdKey = OscilloscopeHoldKey());
     int seriesCount() const override { return static_cast<int>(m_series.size()); }
     QtChartSeries& series(int index) override;
     void onDblClick(Handler h) override { m_onDblClick = std::move(h); }
@@ -144,12 +144,12 @@ class QtChart : public Chart {
 
 // The fixed settings of the two charts of the main window: background, axes, cursor, no zoom,
 // pan or legend (and no legend items). The series are made by QtChart.
-void setUpOscilloscope(QCustomPlot& plot);
-void setUpAnalyser(QCustomPlot& plot);
+void SetUpOscilloscope(QCustomPlot& plot);
+void SetUpAnalyser(QCustomPlot& plot);
 // The series of the oscilloscope in index order: Series2 (input 2), Series1 (input 1), Series3
 // (input 1 level marker), Series4 (input 2 level marker); and of the analyser: Series5. The two
 // traces take their points in pairs (samples A and B of an answer).
-std::vector<SeriesStyle> oscilloscopeSeries();
-std::vector<SeriesStyle> analyserSeries();
+std::vector<SeriesStyle> OscilloscopeSeries();
+std::vector<SeriesStyle> AnalyserSeries();
 
 }  // namespace vantrel::qt

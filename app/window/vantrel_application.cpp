@@ -54,7 +54,7 @@ void nameApplication() {
 
 }  // namespace
 
-std::string requestedPlatform(int argc, char** argv) {
+std::string RequestedPlatform(int argc, char** argv) {
     std::string names;
     if (const char* env = std::getenv("QT_QPA_PLATFORM")) {
         names = env;
@@ -69,7 +69,7 @@ std::string requestedPlatform(int argc, char** argv) {
     return names.substr(0, names.find_first_of(";:"));
 }
 
-bool platformAsksSessionBus(const std::string& platform) {
+bool PlatformAsksSessionBus(const std::string& platform) {
     return platform.empty() || platform == "xcb" || platform.rfind("wayland", 0) == 0;
 }
 
@@ -79,7 +79,7 @@ StartupWarmUp::StartupWarmUp(int argc, char** argv)
       m_frequencyLists([separator = vantrel::qt::QtLocale().decimalSeparator()] {
           vantrel::KeptFrequencyTables(separator);
       }) {
-    if (platformAsksSessionBus(requestedPlatform(argc, argv))) {
+    if (PlatformAsksSessionBus(RequestedPlatform(argc, argv))) {
         // Qt takes the first thread that uses it for its main thread: this one, before the bus
         // thread does.
         QThread::currentThread();
@@ -120,8 +120,8 @@ VantrelApplication::VantrelApplication(int& argc, char** argv)
     // already ends with it: the display name is the main window's caption, so that its title
     // reads exactly "Vantrel v" and the version.
     setApplicationDisplayName(
-        QString::fromUtf8(vantrel::mainWindowFrame().caption.data(),
-                          static_cast<qsizetype>(vantrel::mainWindowFrame().caption.size())));
+        QString::fromUtf8(vantrel::MainWindowFrame().caption.data(),
+                          static_cast<qsizetype>(vantrel::MainWindowFrame().caption.size())));
     // The icon is drawn (eight sizes from its SVG) and handed to the window manager once the
     // first window has painted: the window shows without waiting for it, and the window manager
     // takes the icon when it comes (see notify()).
@@ -136,7 +136,7 @@ VantrelApplication::VantrelApplication(int& argc, char** argv)
     }
     // The window's controls have fixed sizes made for a compact style; the desktop's own style
     // may pad them until their captions are cut. Fusion is compact and present everywhere.
-    vantrel::qt::setWindowStyle(QStringLiteral("Fusion"));
+    vantrel::qt::SetWindowStyle(QStringLiteral("Fusion"));
 }
 
 // The font database thread is joined with the members, before the QApplication part goes.
@@ -206,7 +206,7 @@ class QuitOnClose : public QObject {
 
 }  // namespace
 
-int runVantrel(VantrelApplication& app,
+int RunVantrel(VantrelApplication& app,
                const std::function<std::unique_ptr<QWidget>()>& createMainWindow) {
     try {
         std::unique_ptr<QWidget> window = createMainWindow();
@@ -222,7 +222,7 @@ int runVantrel(VantrelApplication& app,
     return 0;
 }
 
-ParsedCommandLine parseCommandLine(const QStringList& arguments, const char* description) {
+ParsedCommandLine ParseCommandLine(const QStringList& arguments, const char* description) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(description));
     const QCommandLineOption recordDir(
@@ -275,7 +275,7 @@ namespace {
 // The options QGuiApplication and QApplication take for themselves (and remove from the command
 // line before the program reads it), with one dash or two, "-name value" or "-name=value": the
 // early answer leaves them out, as the application will.
-bool isToolkitOption(const QString& argument, bool& takesValue) {
+bool IsToolkitOption(const QString& argument, bool& takesValue) {
     static const QStringList withValue{
         QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
         QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
@@ -302,11 +302,11 @@ bool isToolkitOption(const QString& argument, bool& takesValue) {
 }
 
 // The program's own arguments, the toolkit's options left out.
-QStringList ownArguments(const QStringList& arguments) {
+QStringList OwnArguments(const QStringList& arguments) {
     QStringList own;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         bool takesValue = false;
-        if (i > 0 && isToolkitOption(arguments[i], takesValue)) {
+        if (i > 0 && IsToolkitOption(arguments[i], takesValue)) {
             i += takesValue ? 1 : 0;
             continue;
         }
@@ -317,7 +317,7 @@ QStringList ownArguments(const QStringList& arguments) {
 
 }  // namespace
 
-std::optional<int> answerCommandLine(int argc, char** argv, const char* description) {
+std::optional<int> AnswerCommandLine(int argc, char** argv, const char* description) {
     // Without a single option there is nothing to answer: the usual start builds no throwaway
     // application before the real one.
     const bool anyOption =
@@ -334,7 +334,7 @@ std::optional<int> answerCommandLine(int argc, char** argv, const char* descript
     const QCoreApplication core(count, arguments.data());
     nameApplication();
     const ParsedCommandLine parsed =
-        parseCommandLine(ownArguments(QCoreApplication::arguments()), description);
+        ParseCommandLine(OwnArguments(QCoreApplication::arguments()), description);
     if (!parsed.exitCode) {
         return std::nullopt;
     }
@@ -344,8 +344,8 @@ std::optional<int> answerCommandLine(int argc, char** argv, const char* descript
     return parsed.exitCode;
 }
 
-VantrelOptions commandLineOptions(const char* description) {
-    const ParsedCommandLine parsed = parseCommandLine(QCoreApplication::arguments(), description);
+VantrelOptions CommandLineOptions(const char* description) {
+    const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments(), description);
     if (parsed.exitCode) {
         std::FILE* out = *parsed.exitCode == 0 ? stdout : stderr;
         std::fprintf(out, "%s\n", parsed.message.c_str());

@@ -3,7 +3,7 @@
 //     int main(int argc, char** argv) {
 //         VantrelApplication app(argc, argv);
 //         MyHidController hid;
-//         return runVantrel(app, [&] { return std::make_unique<TOstrel>(hid); });
+//         return RunVantrel(app, [&] { return std::make_unique<TOstrel>(hid); });
 //     }
 #pragma once
 
@@ -46,10 +46,10 @@ class StartupWarmUp {
 
 // The platform the command line (-platform NAME) or else QT_QPA_PLATFORM asks Qt for, as Qt reads
 // them: the first of the names, without its options; empty for Qt's default.
-std::string requestedPlatform(int argc, char** argv);
+std::string RequestedPlatform(int argc, char** argv);
 // Whether Qt's accessibility bridge on the platform asks the session bus: the desktop platforms
 // (X11 and Wayland, Qt's default among them) do; offscreen, minimal and the like have none.
-bool platformAsksSessionBus(const std::string& platform);
+bool PlatformAsksSessionBus(const std::string& platform);
 
 // A QApplication whose construction has the start-up work done beside it: the warm-up is built
 // before the QApplication part.
@@ -126,7 +126,7 @@ struct ParsedCommandLine {
     std::optional<int> exitCode;  // set: print `message` and exit with it
     std::string message;
 };
-ParsedCommandLine parseCommandLine(const QStringList& arguments,
+ParsedCommandLine ParseCommandLine(const QStringList& arguments,
                                    const char* description = kVantrelDescription);
 
 // The command line answered before the window's application exists, so that no answer needs a
@@ -134,16 +134,16 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments,
 // and return 0; a refused command line prints its reason and the usage line to stderr and
 // returns 1. Qt's own options (-platform, -style, ...) are left for the application. Returns
 // nothing for a command line that runs.
-std::optional<int> answerCommandLine(int argc, char** argv,
+std::optional<int> AnswerCommandLine(int argc, char** argv,
                                      const char* description = kVantrelDescription);
 
 // The command line of the running application (Qt's options taken out); prints and exits the
-// process when it is not to run (help to stdout, errors to stderr). After answerCommandLine()
+// process when it is not to run (help to stdout, errors to stderr). After AnswerCommandLine()
 // it always runs.
-VantrelOptions commandLineOptions(const char* description = kVantrelDescription);
+VantrelOptions CommandLineOptions(const char* description = kVantrelDescription);
 // Creates the main window, shows it and runs the event loop until the main window is closed,
 // then destroys the window. An exception that escapes the creation or the loop ends the run and
 // is shown (its message, or an empty one when it is not a std::exception). The result is always
 // 0, the exit code of the program.
-int runVantrel(VantrelApplication& app,
+int RunVantrel(VantrelApplication& app,
                const std::function<std::unique_ptr<QWidget>()>& createMainWindow);

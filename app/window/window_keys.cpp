@@ -9,7 +9,7 @@
 
 namespace vantrel::qt {
 
-QStringList readmeCandidates() {
+QStringList ReadmeCandidates() {
     // The package installs no README: only the checkout's, for a program of its build tree.
     return {QStringLiteral(VANTREL_SOURCE_DIR "/README.md")};
 }
@@ -17,11 +17,11 @@ QStringList readmeCandidates() {
 namespace {
 
 // The manual page, else the first README there is; nothing when neither opens.
-void openManual() {
+void OpenManual() {
     if (QDesktopServices::openUrl(QUrl(QStringLiteral("man:vantrel(1)")))) {
         return;
     }
-    for (const QString& readme : readmeCandidates()) {
+    for (const QString& readme : ReadmeCandidates()) {
         if (QFileInfo(readme).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(readme))) {
             return;
         }
@@ -30,7 +30,7 @@ void openManual() {
 
 }  // namespace
 
-void addWindowKeys(QWidget& window) {
+void AddWindowKeys(QWidget& window) {
     auto* quit = new QAction(&window);
     quit->setObjectName(QStringLiteral("QuitKey"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -42,7 +42,7 @@ void addWindowKeys(QWidget& window) {
     help->setObjectName(QStringLiteral("HelpKey"));
     help->setShortcut(QKeySequence(Qt::Key_F1));
     help->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(help, &QAction::triggered, &window, [] { openManual(); });
+    QObject::connect(help, &QAction::triggered, &window, [] { OpenManual(); });
     window.addAction(help);
 }
 

@@ -10,9 +10,9 @@ class QWidget;
 namespace vantrel::qt {
 
 // The README files F1 falls back on, in the order tried.
-QStringList readmeCandidates();
+QStringList ReadmeCandidates();
 
 // Adds both keys to the window; they work wherever the focus is in it.
-void addWindowKeys(QWidget& window);
+void AddWindowKeys(QWidget& window);
 
 }  // namespace vantrel::qt

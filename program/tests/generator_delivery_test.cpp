@@ -23,17 +23,17 @@ using namespace std::chrono_literals;
 constexpr int kChoice = 256;            // channel 1: prescaler 8, divider 32
 constexpr double kChoiceHz = 31'250.0;  // what that item puts on output 1
 
-bool says(const FakeComboBox& box, const char* why) {
+bool Says(const FakeComboBox& box, const char* why) {
     return box.hint().find(why) != std::string::npos;
 }
 
 // What channel 1's boxes show: applied (not grey, plain hint) or not, with which reason.
-void expectLook(const FakeWindow& w, const char* why) {
+void ExpectLook(const FakeWindow& w, const char* why) {
     for (const FakeComboBox* box : {&w.QXGenerator_OUT1Type, &w.QXGenerator_OUT1Freq}) {
         EXPECT_EQ(box->stale(), why != nullptr);
         for (const char* line :
              {kNotAppliedYetHint, kNotAppliedAbsentHint, kNotAppliedFailedHint}) {
-            EXPECT_EQ(says(*box, line), why == line) << line;
+            EXPECT_EQ(Says(*box, line), why == line) << line;
         }
     }
 }
@@ -50,31 +50,31 @@ class GeneratorDelivery : public ::testing::Test {
 };
 
 TEST_F(GeneratorDelivery, AnUntouchedGeneratorGetsNothingAndItsChannelsShowNotApplied) {
-    expectLook(window, kNotAppliedYetHint);
+    ExpectLook(window, kNotAppliedYetHint);
     bench.plug(InstrumentKind::Generator);
     window.BeepTimer.fire();
     EXPECT_EQ(generator().framesReceived(), 0u);
-    expectLook(window, kNotAppliedYetHint);
+    ExpectLook(window, kNotAppliedYetHint);
     EXPECT_TRUE(window.QXGenerator_OUT2Freq.stale());
 }
 
 TEST_F(GeneratorDelivery, AChoiceMadeWhileAbsentIsSentAtAttachment) {
     window.QXGenerator_OUT1Freq.choose(kChoice);
-    expectLook(window, kNotAppliedAbsentHint);
+    ExpectLook(window, kNotAppliedAbsentHint);
     bench.plug(InstrumentKind::Generator);
     EXPECT_EQ(generator().framesReceived(), 1u);
     EXPECT_EQ(generator().outputFrequency(1), kChoiceHz);
-    expectLook(window, nullptr);
+    ExpectLook(window, nullptr);
     // Channel 2 was never chosen: it still shows that the generator does not have it.
     EXPECT_TRUE(window.QXGenerator_OUT2Freq.stale());
 
     // Unplugged, the generator's state is unknown; plugged again, nothing is sent unasked.
     bench.unplug(InstrumentKind::Generator);
-    expectLook(window, kNotAppliedYetHint);
+    ExpectLook(window, kNotAppliedYetHint);
     bench.plug(InstrumentKind::Generator);
     window.BeepTimer.fire();
     EXPECT_EQ(generator().framesReceived(), 1u);
-    expectLook(window, kNotAppliedYetHint);
+    ExpectLook(window, kNotAppliedYetHint);
 }
 
 // The choices made while absent go out in the order they were made, the levels with them.
@@ -100,20 +100,20 @@ TEST_F(GeneratorDelivery, ARefusedChoiceIsTriedOnceASecondUntilItIsDelivered) {
     generator().failTransfer(1);
     generator().failTransfer(2);
     window.QXGenerator_OUT1Freq.choose(kChoice);
-    expectLook(window, kNotAppliedFailedHint);
+    ExpectLook(window, kNotAppliedFailedHint);
     EXPECT_EQ(generator().outputFrequency(1), 0.0);
 
     const std::uint64_t before = generator().transferCount();
     window.BeepTimer.fire();  // refused again
     EXPECT_EQ(generator().transferCount(), before + 1);
-    expectLook(window, kNotAppliedFailedHint);
+    ExpectLook(window, kNotAppliedFailedHint);
     window.QXLogger_MainTimer.fire();  // no other timer tries it
     window.QXFrequencyMeter_Timer.fire();
     EXPECT_EQ(generator().transferCount(), before + 1);
 
     window.BeepTimer.fire();
     EXPECT_EQ(generator().outputFrequency(1), kChoiceHz);
-    expectLook(window, nullptr);
+    ExpectLook(window, nullptr);
 }
 
 // A generator whose transfer hangs, behind the bounded wait: the choice fails at once while the
@@ -130,9 +130,9 @@ TEST(GeneratorDeliveryWedged, AChoiceMadeWhileWedgedIsDeliveredAfterRecovery) {
 
     generator.hangAtTransfer(1, 300ms);
     window.QXGenerator_OUT1Freq.choose(kChoice);
-    expectLook(window, kNotAppliedFailedHint);
+    ExpectLook(window, kNotAppliedFailedHint);
     window.BeepTimer.fire();  // still stuck: fails at once, reaches nothing
-    expectLook(window, kNotAppliedFailedHint);
+    ExpectLook(window, kNotAppliedFailedHint);
     EXPECT_EQ(generator.outputFrequency(1), 0.0);
 
     for (int i = 0; i < 200 && generator.hanging() > 0; ++i) {
@@ -145,7 +145,7 @@ TEST(GeneratorDeliveryWedged, AChoiceMadeWhileWedgedIsDeliveredAfterRecovery) {
         window.BeepTimer.fire();
     }
     EXPECT_EQ(generator.outputFrequency(1), kChoiceHz);
-    expectLook(window, nullptr);
+    ExpectLook(window, nullptr);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "app/window/access_notice.h"
 
 using vantrel::qt::AccessRefusedText;
-using vantrel::qt::findRule;
+using vantrel::qt::FindRule;
 using vantrel::qt::RulePlaces;
 
 class AccessNoticeTest : public QObject {
@@ -100,7 +100,7 @@ class AccessNoticeTest : public QObject {
         const bool closedIsClosed = ::access(path("closed/hidden.rules").c_str(), F_OK) != 0;
 
         const RulePlaces found =
-            findRule({path("missing.rules"), path("a-folder"), path("unreadable.rules")},
+            FindRule({path("missing.rules"), path("a-folder"), path("unreadable.rules")},
                      {path("closed/hidden.rules"), path("plain.rules")}, path("missing.rules"));
         ::chmod(path("closed").c_str(), 0755);
         QCOMPARE(found.inPlace, path("unreadable.rules"));

@@ -29,7 +29,7 @@
 using vantrel::hid::AccessWatch;
 using vantrel::hid::HidNodeInfo;
 using vantrel::qt::AccessRefusedText;
-using vantrel::qt::findRule;
+using vantrel::qt::FindRule;
 
 namespace {
 
@@ -145,7 +145,7 @@ class DiagnosticsTest : public QObject {
         QVERIFY2(text.contains(QString::fromLocal8Bit(std::strerror(EACCES))), qPrintable(text));
         // What to do, from where this machine has the rule (the texts' own test has the cases).
         QCOMPARE(text.toStdString(),
-                 AccessRefusedText(unreadable.toStdString(), EACCES, findRule()));
+                 AccessRefusedText(unreadable.toStdString(), EACCES, FindRule()));
 
         // Unplugged and plugged in again, still refused: said again.
         watch.nodeGone(unreadable.toStdString());

@@ -28,7 +28,7 @@ namespace {
 
 // Every setting a key could change, as text: the state of each box, edit, drop-down box, spin
 // box and button caption of the window.
-QStringList settingsOf(const QWidget& window) {
+QStringList SettingsOf(const QWidget& window) {
     QStringList settings;
     for (const QWidget* w : window.findChildren<QWidget*>()) {
         const QString name = w->objectName() + QLatin1Char('=');
@@ -49,7 +49,7 @@ QStringList settingsOf(const QWidget& window) {
 
 // The first visible control of the window of the given class that takes the focus from Tab.
 template <class T>
-QWidget* firstFocusable(const QWidget& window) {
+QWidget* FirstFocusable(const QWidget& window) {
     for (T* w : window.findChildren<T*>()) {
         if (w->isVisible() && w->parentWidget() == &window && (w->focusPolicy() & Qt::TabFocus)) {
             return w;
@@ -76,12 +76,12 @@ struct Window {
 };
 
 // The window's controls by kind, each the first of its kind.
-QList<QWidget*> oneOfEachKind(const QWidget& window) {
-    return {firstFocusable<QCheckBox>(window),
-            firstFocusable<QPushButton>(window),
-            firstFocusable<QLineEdit>(window),
-            firstFocusable<QSpinBox>(window),
-            firstFocusable<QComboBox>(window),
+QList<QWidget*> OneOfEachKind(const QWidget& window) {
+    return {FirstFocusable<QCheckBox>(window),
+            FirstFocusable<QPushButton>(window),
+            FirstFocusable<QLineEdit>(window),
+            FirstFocusable<QSpinBox>(window),
+            FirstFocusable<QComboBox>(window),
             window.findChild<QCustomPlot*>("QXLogger_OSC"),
             window.findChild<QCustomPlot*>("AnalisatorChart")};
 }
@@ -108,7 +108,7 @@ class KeyboardTest : public QObject {
         Window f;
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("man"), &catcher, "open");
-        QWidget* focus = firstFocusable<QLineEdit>(f.window);
+        QWidget* focus = FirstFocusable<QLineEdit>(f.window);
         focus->setFocus(Qt::TabFocusReason);
         QTest::keyClick(focus, Qt::Key_F1);
         QDesktopServices::unsetUrlHandler(QStringLiteral("man"));
@@ -133,8 +133,8 @@ class KeyboardTest : public QObject {
     // has the focus, and no setting of the window changes.
     void holdKeysWorkFromEveryKindOfControl() {
         Window f;
-        const QStringList before = settingsOf(f.window);
-        for (QWidget* w : oneOfEachKind(f.window)) {
+        const QStringList before = SettingsOf(f.window);
+        for (QWidget* w : OneOfEachKind(f.window)) {
             QVERIFY(w != nullptr);
             w->setFocus(Qt::TabFocusReason);
             QWidget* focus = QApplication::focusWidget();  // an editable box's line edit
@@ -147,14 +147,14 @@ class KeyboardTest : public QObject {
             QTest::keyClick(focus, Qt::Key_Pause);
             QTest::keyClick(focus, Qt::Key_Pause, Qt::ShiftModifier);
             QVERIFY(!f.oscHold().held() && !f.stripHold().held());
-            QCOMPARE(settingsOf(f.window), before);
+            QCOMPARE(SettingsOf(f.window), before);
         }
     }
 
     // Space stays the focused control's key: it ticks a box, and holds a chart only on the chart.
     void spaceIsTheFocusedControlsOwn() {
         Window f;
-        auto* box = qobject_cast<QCheckBox*>(firstFocusable<QCheckBox>(f.window));
+        auto* box = qobject_cast<QCheckBox*>(FirstFocusable<QCheckBox>(f.window));
         QVERIFY(box);
         const bool ticked = box->isChecked();
         box->setFocus(Qt::TabFocusReason);
@@ -183,7 +183,7 @@ class KeyboardTest : public QObject {
     // Tab from the first control reaches both charts before it comes round again.
     void tabReachesBothCharts() {
         Window f;
-        QWidget* start = firstFocusable<QCheckBox>(f.window);
+        QWidget* start = FirstFocusable<QCheckBox>(f.window);
         start->setFocus(Qt::TabFocusReason);
         bool osc = false;
         bool strip = false;
@@ -206,9 +206,9 @@ class KeyboardTest : public QObject {
     }
     void focusFrameShows() {
         QFETCH(QString, style);
-        setWindowStyle(style);
+        SetWindowStyle(style);
         Window f;
-        for (QWidget* w : oneOfEachKind(f.window)) {
+        for (QWidget* w : OneOfEachKind(f.window)) {
             QVERIFY(w != nullptr);
             // Away from it: a control of another kind, or the other chart.
             QWidget* away = w == f.osc ? static_cast<QWidget*>(f.strip) : f.osc;

@@ -283,8 +283,8 @@ class WindowLayoutTest : public QObject {
         QFETCH(QStringList, substitutes);
         QFETCH(QString, drawnWith);
         QFont::insertSubstitutions(family, substitutes);
-        QCOMPARE(vantrel::qt::installedFamily(family), drawnWith);
-        QCOMPARE(vantrel::qt::installedFamily(family), drawnWith);  // kept
+        QCOMPARE(vantrel::qt::InstalledFamily(family), drawnWith);
+        QCOMPARE(vantrel::qt::InstalledFamily(family), drawnWith);  // kept
     }
 
     void styledTexts_data() {
@@ -321,7 +321,7 @@ class WindowLayoutTest : public QObject {
         const bool readout = name.startsWith(QStringLiteral("QXLogger_VCH")) ||
                              name == QStringLiteral("QXFrequencyMeter_ResultLabel");
         QCOMPARE(label->palette().color(QPalette::WindowText),
-                 readout ? vantrel::qt::toQColor(vantrel::colors::Stale) : color);
+                 readout ? vantrel::qt::ToQColor(vantrel::colors::Stale) : color);
     }
 
     void levelEditsCarryTheirMarkerColours() {
