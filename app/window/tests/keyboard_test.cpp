@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyleFactory>
@@ -178,6 +179,22 @@ class KeyboardTest : public QObject {
         QTest::keyClick(&dialog, Qt::Key_Pause, Qt::ShiftModifier);
         QVERIFY(!f.oscHold().held());
         QVERIFY(!f.stripHold().held());
+    }
+
+    // With a chart's context menu open the keys are the menu's: the other chart's key holds
+    // nothing, and no setting changes.
+    void holdKeysWhileAMenuIsOpen() {
+        Window f;
+        const QStringList before = SettingsOf(f.window);
+        auto* menu = f.osc->findChild<QMenu*>();
+        QVERIFY(menu);
+        menu->popup(f.osc->mapToGlobal(f.osc->rect().center()));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::keyClick(menu, Qt::Key_Pause, Qt::ShiftModifier);
+        QTest::keyClick(menu, Qt::Key_Space);
+        QVERIFY(!f.stripHold().held());
+        menu->close();
+        QCOMPARE(SettingsOf(f.window), before);
     }
 
     // Tab from the first control reaches both charts before it comes round again.
