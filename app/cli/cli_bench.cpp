@@ -38,7 +38,7 @@ CliBench::CliBench(const BenchSettings& settings) {
         // lists it instead).
         m_hid->setAccessRefusedHandler([](const std::string& devnode, int error) {
             std::fprintf(stderr, "vantrel-cli: %s\n",
-                         hid::AccessRefusedText(devnode, error).c_str());
+                         hid::AccessRefusedText(devnode, error, hid::FindRule()).c_str());
         });
         devices = m_hid.get();
     }

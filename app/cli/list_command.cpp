@@ -105,7 +105,7 @@ std::string InstrumentLine(CliBench& bench, InstrumentKind kind, bool json) {
 }
 
 std::string RefusalLine(const Refusal& r, bool json) {
-    const std::string advice = hid::AccessRefusedText(r.devnode, r.error);
+    const std::string advice = hid::AccessRefusedText(r.devnode, r.error, hid::FindRule());
     if (!json) {
         std::string indented;
         std::size_t start = 0;

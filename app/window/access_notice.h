@@ -1,5 +1,6 @@
 // The notice that an instrument is plugged in but this user may not open its hidraw node, with
-// the text of app/hid/access_advice.h, in a message box that does not stop the event loop.
+// the text of app/hid/access_advice.h (which says what it tells), in a message box that does not
+// stop the event loop.
 #pragma once
 
 #include <string>
@@ -12,6 +13,8 @@ class QWidget;
 namespace vantrel::qt {
 
 using hid::AccessRefusedText;
+using hid::FindRule;
+using hid::RulePlaces;
 
 // Opens the notice over `parent` and returns at once; the box deletes itself when closed.
 QMessageBox* ShowAccessRefused(QWidget* parent, const std::string& devnode, int error);
