@@ -2,7 +2,7 @@
 // controls: a frequency typed into a channel's box goes to the nearest entry the channel can
 // make (the window's rule), a level puts the channel on the PC's level. The chosen entry is
 // printed. Nothing is sent for a refused command line; a setting the generator did not take
-// ends the run with exit 1.
+// (its frame not delivered: the window's "not applied") ends the run with exit 1.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -15,7 +15,6 @@
 #include "app/cli/stop_signals.h"
 #include "app/cli/subcommand.h"
 #include "generator/frequency_tables.h"
-#include "link/diagnostic_log.h"
 
 namespace vantrel::cli {
 
@@ -127,15 +126,6 @@ int RunGenerator(CommandContext& context) {
     CliBench bench({.demo = args.has("--demo"), .recordDirectory = {}});
 
     Program& program = bench.program();
-    int sendFailures = 0;
-    const std::string failedSend = std::string(KindName(InstrumentKind::Generator)) + ": send";
-    program.setDiagnostics(
-        [&](const std::string& line) {
-            if (line.rfind(failedSend, 0) == 0) {
-                ++sendFailures;
-            }
-        },
-        {});
     int code = 0;
     QTimer look;
     QElapsedTimer waited;
@@ -169,10 +159,15 @@ int RunGenerator(CommandContext& context) {
             std::printf("ch3: %s\n", settings[2]->high ? "high" : "low");
         }
         std::fflush(stdout);
-        if (sendFailures > 0 || !program.link().answering(InstrumentKind::Generator)) {
+        // The generator's own account of what it has: a choice whose frame was not delivered
+        // waits to be sent (the window shows it "not applied").
+        bool taken = !generator.pending();
+        for (std::size_t i = 0; i < 2; ++i) {
+            taken = taken && (!settings[i] || generator.applied(static_cast<int>(i)));
+        }
+        if (!taken) {
             std::fprintf(
-                stderr, "vantrel-cli generator: the generator did not take %s (%s)\n",
-                sendFailures > 0 ? "every setting" : "the settings",
+                stderr, "vantrel-cli generator: the generator did not take the settings (%s)\n",
                 std::string(StateText(StateOf(program, InstrumentKind::Generator))).c_str());
             code = 1;
         }
