@@ -41,6 +41,10 @@ class Program {
     // what they refused or what failed; empty: nothing is told.
     void setDiagnostics(DiagnosticLog link, DiagnosticLog recording);
 
+    // Runs after each reading the logger's or the meter's tick has shown (the readouts hold it),
+    // for the faces of the program that report readings; one handler per kind.
+    void onFreshReading(InstrumentKind kind, std::function<void()> handler);
+
     Link& link() { return m_link; }
     Logger& logger() { return m_logger; }
     FreqMeter& freqMeter() { return m_freqMeter; }
@@ -76,6 +80,8 @@ class Program {
     ChartViewer m_oscilloscopeViewer;
     ChartViewer m_stripViewer;
     StaleReadouts m_stale;
+    std::function<void()> m_onFreshLogger;
+    std::function<void()> m_onFreshMeter;
 };
 
 }  // namespace vantrel

@@ -74,7 +74,7 @@ struct TOstrel::Wiring {
     void build(TOstrel& window, const std::string& recordDirectory);
     QWidget* buildControl(TOstrel& window, const ControlLayout& s,
                           const std::string& recordDirectory);
-    void bindControls();
+    void bindControls(Clock* recordClock);
 };
 
 namespace {
@@ -229,15 +229,17 @@ void TOstrel::Wiring::build(TOstrel& window, const std::string& recordDirectory)
     }
 }
 
-void TOstrel::Wiring::bindControls() {
+void TOstrel::Wiring::bindControls(Clock* recordClock) {
     WindowControls& c = controls;
 #define VANTREL_BIND(Kind, name) c.name = get<Kind>(#name);
     VANTREL_WINDOW_CONTROLS(VANTREL_BIND)
 #undef VANTREL_BIND
-    services = WindowServices{&clock, &beeper, &locale, &errors};
+    services =
+        WindowServices{recordClock != nullptr ? recordClock : &clock, &beeper, &locale, &errors};
 }
 
-TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& recordDirectory)
+TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& recordDirectory,
+                 Clock* clock)
     : QWidget(parent), m_wiring(std::make_unique<Wiring>()), m_hid(hid) {
     const WindowFrame& frame = MainWindowFrame();
     InstallFontSubstitutes();
@@ -262,7 +264,7 @@ TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& r
 
     m_wiring->build(*this, recordDirectory);
     AddWindowKeys(*this);
-    m_wiring->bindControls();
+    m_wiring->bindControls(clock);
     // Both charts' context menus open record files in the viewer, as does a file dropped here.
     std::vector<QMenu*> chartMenus;
     for (auto* plot : findChildren<QCustomPlot*>()) {
