@@ -66,8 +66,8 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
             MeasuredHertz(CalibratedProduct(s.FreqMeter_RawCount, s.FreqMeter_Coefficient)));
     });
     bindEvents();
-    m_logger.onFreshReading([this] { m_stale.fresh(InstrumentKind::Logger); });
-    m_freqMeter.onFreshReading([this] { m_stale.fresh(InstrumentKind::FreqMeter); });
+    m_logger.onFreshReading([this] { freshReading(InstrumentKind::Logger); });
+    m_freqMeter.onFreshReading([this] { freshReading(InstrumentKind::FreqMeter); });
     m_link.setAnsweringHandler([this](InstrumentKind kind, bool answering) {
         m_stale.answering(kind, answering);
         if (!answering) {
@@ -159,6 +159,13 @@ void Program::OnUSBConnect(const std::shared_ptr<HidDevice>& device) {
 
 void Program::OnUSBDisсonnect(const std::shared_ptr<HidDevice>& device) {
     m_discovery.OnUSBDisсonnect(device);
+}
+
+void Program::freshReading(InstrumentKind kind) {
+    m_stale.fresh(kind);
+    if (m_onFreshReading) {
+        m_onFreshReading(kind);
+    }
 }
 
 void Program::sessionSilent(InstrumentKind kind) {

@@ -3,6 +3,8 @@
 // adapters; the whole-program tests build the same on fake controls and simulated instruments.
 #pragma once
 
+#include <functional>
+
 #include "controls/chart_viewer.h"
 #include "controls/held_chart.h"
 #include "controls/window_controls.h"
@@ -41,6 +43,15 @@ class Program {
     // what they refused or what failed; empty: nothing is told.
     void setDiagnostics(DiagnosticLog link, DiagnosticLog recording);
 
+    // Told after each reading an instrument's panel shows (the logger's and the meter's
+    // readouts renewed), with the kind; one listener, empty: none.
+    void onFreshReading(std::function<void(InstrumentKind)> listener) {
+        m_onFreshReading = std::move(listener);
+    }
+
+    // The window's controls, as the program was built on them.
+    const WindowControls& controls() const { return m_c; }
+    const WindowServices& services() const { return m_services; }
     Link& link() { return m_link; }
     Logger& logger() { return m_logger; }
     FreqMeter& freqMeter() { return m_freqMeter; }
@@ -56,6 +67,8 @@ class Program {
     void bindEvents();
     // The kind's recording session (if it has one) gets no lines for now.
     void sessionSilent(InstrumentKind kind);
+    // A panel shows a new reading of the kind: its readouts live again, the listener told.
+    void freshReading(InstrumentKind kind);
     // The controls the instruments draw on: the window's, with the two charts held.
     WindowControls instrumentControls();
 
@@ -74,6 +87,7 @@ class Program {
     ChartViewer m_oscilloscopeViewer;
     ChartViewer m_stripViewer;
     StaleReadouts m_stale;
+    std::function<void(InstrumentKind)> m_onFreshReading;
 };
 
 }  // namespace vantrel
