@@ -340,7 +340,8 @@ void ProgramCommands::addLoggerCommands() {
             }
             if (noParameters(call)) {
                 const LoggerState& s = m_program.logger().state();
-                call.reply(FormatNumber(call.suffix(0) == 1 ? s.Logger_Level_CH1 : s.Logger_Level_CH2));
+                call.reply(
+                    FormatNumber(call.suffix(0) == 1 ? s.Logger_Level_CH1 : s.Logger_Level_CH2));
             }
         });
 }
@@ -494,7 +495,9 @@ void ProgramCommands::addGeneratorCommands() {
                 call.reply(std::string(kNoValue));
                 return;
             }
-            call.reply(FormatNumber(FrequencyOfEntry((*ch.table)[static_cast<std::size_t>(index)])));
+            // The entry's frequency as the table holds it, a float.
+            call.reply(FormatNumber(static_cast<float>(
+                FrequencyOfEntry((*ch.table)[static_cast<std::size_t>(index)]))));
         });
     m_tree.add(
         "OUTPut#:SOURce",

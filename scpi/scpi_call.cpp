@@ -16,6 +16,15 @@ std::string FormatNumber(double value) {
     return std::string(buffer, result.ptr);
 }
 
+std::string FormatNumber(float value) {
+    if (!std::isfinite(value)) {
+        return std::string(kNoValue);
+    }
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
 std::string QuoteString(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
@@ -86,6 +95,12 @@ std::optional<double> Call::number(std::size_t i, const NumberRule& rule) {
         }
         if (MnemonicMatches(p->text, "DEFault")) {
             return rule.byDefault;
+        }
+        // The standard's names of the infinities and of "not a number" are numbers, but none
+        // that a setting can take.
+        if (p->text == "INF" || p->text == "NINF" || p->text == "NAN") {
+            error(error::ParameterError, p->text);
+            return std::nullopt;
         }
         error(error::IllegalParameterValue, p->text);
         return std::nullopt;

@@ -25,6 +25,8 @@ inline constexpr std::string_view kNoValue = "9.91E+37";
 // A number as replies write it: the shortest text that reads back as the same double, '.' as
 // the decimal separator whatever the locale; 9.91E+37 for a value that is not finite.
 std::string FormatNumber(double value);
+// A float as replies write it: the shortest text that reads back as the same float.
+std::string FormatNumber(float value);
 // A string parameter as a reply writes it: in double quotes, a quote doubled.
 std::string QuoteString(std::string_view text);
 

@@ -45,6 +45,7 @@ struct TOstrel::Parts {
     WindowControls controls;
     WindowServices services;
     std::unique_ptr<Program> program;
+    std::vector<std::unique_ptr<QObject>> faces;  // act on the program: destroyed before it
 
     void add(std::string_view name, std::unique_ptr<Control> adapter) {
         byName.emplace(std::string(name), adapter.get());
@@ -256,6 +257,7 @@ TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& r
 }
 
 TOstrel::~TOstrel() {
+    m_parts->faces.clear();
     FormDestroy();
     m_hid.setArrivalHandler({});
     m_hid.setRemovalHandler({});
@@ -282,6 +284,12 @@ void TOstrel::FormDestroy() {
 
 void TOstrel::showAccessRefused(const std::string& devnode, int error) {
     vantrel::qt::showAccessRefused(this, devnode, error);
+}
+
+void TOstrel::keepFace(std::unique_ptr<QObject> face) {
+    if (face) {
+        m_parts->faces.push_back(std::move(face));
+    }
 }
 
 const WindowControls& TOstrel::controls() const {

@@ -233,6 +233,11 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
         QStringLiteral("Creates the record files in DIR (default: the current directory)."),
         QStringLiteral("DIR"));
     parser.addOption(recordDir);
+    const QCommandLineOption scpi(
+        QStringLiteral("scpi"),
+        QStringLiteral("Serves SCPI commands on TCP port PORT of ADDR (default 127.0.0.1)."),
+        QStringLiteral("[ADDR:]PORT"));
+    parser.addOption(scpi);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
@@ -264,6 +269,14 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
             return result;
         }
         result.options.recordDirectory = QDir::cleanPath(info.absoluteFilePath()).toStdString();
+    }
+    if (parser.isSet(scpi)) {
+        QString error;
+        result.options.scpi = vantrel::qt::ParseScpiEndpoint(parser.value(scpi), &error);
+        if (!result.options.scpi) {
+            result.exitCode = 1;
+            result.message = error.toStdString();
+        }
     }
     return result;
 }

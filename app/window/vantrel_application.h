@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "app/scpi/scpi_server.h"
 #include "controls/services.h"
 
 class QWidget;
@@ -104,14 +105,17 @@ class VantrelApplication : public WarmedUpApplication {
 
 // The options of both programs' command lines:
 //   --record-dir DIR   where record files are created (default: the current directory)
+//   --scpi [ADDR:]PORT the SCPI server (app/scpi/scpi_server.h); off when not given
 //   --help, --version
 struct VantrelOptions {
     std::string recordDirectory;  // absolute, or empty for the current directory
+    std::optional<vantrel::qt::ScpiEndpoint> scpi;
 };
 
 // What the arguments (program name first) ask for, or the text to print and the exit code when
 // the program is not to run: the help or version text (code 0), or the reason a command line is
-// refused (code 1): an unknown option, a missing value, a record directory that is not one.
+// refused (code 1): an unknown option, a missing value, a record directory that is not one, an
+// SCPI address that is not one.
 struct ParsedCommandLine {
     VantrelOptions options;
     std::optional<int> exitCode;  // set: print `message` and exit with it

@@ -54,7 +54,7 @@ TEST_F(ScpiSession, AFrequencySetByValueIsTheEntryChosenInTheWindow) {
     EXPECT_EQ(window.QXGenerator_OUT1Freq.itemIndex(), static_cast<int>(entry));
     const double exact = FrequencyOfEntry(table[entry]);
     EXPECT_NEAR(bench.generator().outputFrequency(1), exact, 1e-3);
-    EXPECT_EQ(std::stod(ask("sour1:freq?")), exact);
+    EXPECT_EQ(std::stof(ask("sour1:freq?")), static_cast<float>(exact));
     // The same entry from every way of writing the frequency.
     for (const char* line : {"SOURce1:FREQuency:CW 1000", "SOUR:FREQ 1.0E3 HZ", "SOUR1:FREQ 0.001MHZ"}) {
         ask("SOUR1:FREQ 1E6");
