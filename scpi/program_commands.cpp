@@ -216,6 +216,8 @@ void ProgramCommands::addLoggerCommands() {
             } else if (noParameters(call)) {
                 if (!m_program.link().IsAttached(InstrumentKind::Logger)) {
                     call.error(error::HardwareMissing, "LOGGER");
+                    call.reply(std::string(kNoValue));
+                    return;
                 }
                 call.reply(FormatNumber(value()));
             }
@@ -375,6 +377,8 @@ void ProgramCommands::addMeterCommands() {
                 } else if (noParameters(call)) {
                     if (!m_program.link().IsAttached(InstrumentKind::FreqMeter)) {
                         call.error(error::HardwareMissing, "METER");
+                        call.reply(std::string(kNoValue));
+                        return;
                     }
                     call.reply(FormatNumber(value()));
                 }

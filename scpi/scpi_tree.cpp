@@ -24,6 +24,10 @@ void CommandTree::add(std::string_view pattern, CallHandler set, CallHandler que
             node.takesSuffix = true;
             ++i;
         }
+        // "[SENSe:]" closes after its colon, "[:CW]" after its name.
+        if (i + 1 < pattern.size() && pattern[i] == ':' && pattern[i + 1] == ']') {
+            ++i;
+        }
         if (i < pattern.size() && pattern[i] == ']') {
             ++i;
         }

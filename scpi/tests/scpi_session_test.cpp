@@ -64,6 +64,17 @@ TEST_F(ScpiSession, AFrequencySetByValueIsTheEntryChosenInTheWindow) {
     EXPECT_EQ(ask("SYST:ERR?"), "0,\"No error\"\n");
 }
 
+// Optional nodes left out or given, and a header relative to the one before it on the line.
+TEST_F(ScpiSession, OptionalNodesAndRelativeHeaders) {
+    EXPECT_EQ(ask("VOLT:INT 20 ms;AVER:COUN 7"), "");
+    EXPECT_EQ(ask("SENS:VOLT:INT?;AVER:COUN?;EXCL?;:SENSE:VOLTAGE:AVERAGE:EXCLUDE:STATE?"),
+              "0.02;7;0;0\n");
+    EXPECT_EQ(window.Logger_Period_JvSpinEdit.value(), 20);
+    EXPECT_EQ(window.QXLogger_MainTimer.interval(), 20);
+    EXPECT_EQ(window.FiltrN.value(), 7);
+    EXPECT_EQ(ask("SYST:ERR:COUN?"), "0\n");
+}
+
 TEST_F(ScpiSession, AMeasurementWaitsForTheNextReadingAndFetchDoesNot) {
     ask("SOUR1:FREQ 31250");
     poll(12);  // the filter's ring filled with readings
