@@ -66,8 +66,18 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
             MeasuredHertz(CalibratedProduct(s.FreqMeter_RawCount, s.FreqMeter_Coefficient)));
     });
     bindEvents();
-    m_logger.onFreshReading([this] { freshReading(InstrumentKind::Logger); });
-    m_freqMeter.onFreshReading([this] { freshReading(InstrumentKind::FreqMeter); });
+    m_logger.onFreshReading([this] {
+        m_stale.fresh(InstrumentKind::Logger);
+        if (m_onFreshLogger) {
+            m_onFreshLogger();
+        }
+    });
+    m_freqMeter.onFreshReading([this] {
+        m_stale.fresh(InstrumentKind::FreqMeter);
+        if (m_onFreshMeter) {
+            m_onFreshMeter();
+        }
+    });
     m_link.setAnsweringHandler([this](InstrumentKind kind, bool answering) {
         m_stale.answering(kind, answering);
         if (!answering) {
@@ -136,6 +146,14 @@ void Program::bindEvents() {
     c.QXFrequencyMeter_StartStop->onClick([this] { QXFrequencyMeter_StartStopClick(); });
 }
 
+void Program::onFreshReading(InstrumentKind kind, std::function<void()> handler) {
+    if (kind == InstrumentKind::Logger) {
+        m_onFreshLogger = std::move(handler);
+    } else if (kind == InstrumentKind::FreqMeter) {
+        m_onFreshMeter = std::move(handler);
+    }
+}
+
 void Program::setDiagnostics(DiagnosticLog link, DiagnosticLog recording) {
     m_link.setLog(link);
     m_discovery.setLog(std::move(link));
@@ -159,13 +177,6 @@ void Program::OnUSBConnect(const std::shared_ptr<HidDevice>& device) {
 
 void Program::OnUSBDisсonnect(const std::shared_ptr<HidDevice>& device) {
     m_discovery.OnUSBDisсonnect(device);
-}
-
-void Program::freshReading(InstrumentKind kind) {
-    m_stale.fresh(kind);
-    if (m_onFreshReading) {
-        m_onFreshReading(kind);
-    }
 }
 
 void Program::sessionSilent(InstrumentKind kind) {

@@ -43,15 +43,14 @@ class Program {
     // what they refused or what failed; empty: nothing is told.
     void setDiagnostics(DiagnosticLog link, DiagnosticLog recording);
 
-    // Told after each reading an instrument's panel shows (the logger's and the meter's
-    // readouts renewed), with the kind; one listener, empty: none.
-    void onFreshReading(std::function<void(InstrumentKind)> listener) {
-        m_onFreshReading = std::move(listener);
-    }
+    // Runs after each reading the logger's or the meter's tick has shown (the readouts hold it),
+    // for the faces of the program that report readings; one handler per kind.
+    void onFreshReading(InstrumentKind kind, std::function<void()> handler);
 
-    // The window's controls, as the program was built on them.
+    // The window's controls and services, as the program was built on them.
     const WindowControls& controls() const { return m_c; }
     const WindowServices& services() const { return m_services; }
+
     Link& link() { return m_link; }
     Logger& logger() { return m_logger; }
     FreqMeter& freqMeter() { return m_freqMeter; }
@@ -67,8 +66,6 @@ class Program {
     void bindEvents();
     // The kind's recording session (if it has one) gets no lines for now.
     void sessionSilent(InstrumentKind kind);
-    // A panel shows a new reading of the kind: its readouts live again, the listener told.
-    void freshReading(InstrumentKind kind);
     // The controls the instruments draw on: the window's, with the two charts held.
     WindowControls instrumentControls();
 
@@ -87,7 +84,8 @@ class Program {
     ChartViewer m_oscilloscopeViewer;
     ChartViewer m_stripViewer;
     StaleReadouts m_stale;
-    std::function<void(InstrumentKind)> m_onFreshReading;
+    std::function<void()> m_onFreshLogger;
+    std::function<void()> m_onFreshMeter;
 };
 
 }  // namespace vantrel

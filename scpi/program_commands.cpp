@@ -58,16 +58,19 @@ ProgramCommands::ProgramCommands(Program& program)
     addMeterCommands();
     addGeneratorCommands();
     addRecordCommands();
-    m_program.onFreshReading([this](InstrumentKind kind) {
-        ++m_readings[static_cast<std::size_t>(kind)];
-        if (m_onReading) {
-            m_onReading(kind);
-        }
-    });
+    for (const InstrumentKind kind : {InstrumentKind::Logger, InstrumentKind::FreqMeter}) {
+        m_program.onFreshReading(kind, [this, kind] {
+            ++m_readings[static_cast<std::size_t>(kind)];
+            if (m_onReading) {
+                m_onReading(kind);
+            }
+        });
+    }
 }
 
 ProgramCommands::~ProgramCommands() {
-    m_program.onFreshReading({});
+    m_program.onFreshReading(InstrumentKind::Logger, {});
+    m_program.onFreshReading(InstrumentKind::FreqMeter, {});
 }
 
 std::string ProgramCommands::identity() const {

@@ -30,7 +30,8 @@ namespace vantrel::scpi {
 
 class ProgramCommands : public ScpiDevice {
   public:
-    // Becomes the program's listener of fresh readings; stops being it when destroyed.
+    // Becomes the program's handler of the logger's and the meter's fresh readings; stops being
+    // it when destroyed.
     explicit ProgramCommands(Program& program);
     ~ProgramCommands() override;
     ProgramCommands(const ProgramCommands&) = delete;
