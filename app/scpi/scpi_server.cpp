@@ -112,7 +112,7 @@ void ScpiServer::accept() {
                                      ? QStringLiteral("the client closed the connection")
                                      : socket->errorString());
                 });
-        qCInfo(vantrelScpi, "%s connected", qPrintable(peer));
+        qCDebug(vantrelScpi, "%s connected", qPrintable(peer));
         m_clients.emplace(socket, std::move(client));
         serve(socket);  // what it sent with its connection
     }
@@ -223,7 +223,7 @@ void ScpiServer::drop(QTcpSocket* socket, const QString& reason) {
     }
     it->second->dropped = true;
     it->second->deadline.stop();
-    qCInfo(vantrelScpi, "%s closed: %s", qPrintable(it->second->peer), qPrintable(reason));
+    qCDebug(vantrelScpi, "%s closed: %s", qPrintable(it->second->peer), qPrintable(reason));
     socket->disconnect(this);
     socket->abort();
     // Taken away once the signal that led here has returned.
