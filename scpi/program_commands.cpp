@@ -17,8 +17,7 @@ namespace vantrel::scpi {
 
 namespace {
 
-constexpr std::array<std::string_view, kInstrumentKinds> kKindNames{"LOGGER", "GENERATOR",
-                                                                    "METER"};
+constexpr std::array<std::string_view, kInstrumentKinds> kKindNames{"LOGGER", "GENERATOR", "METER"};
 
 // The start values of the settings *RST restores (the window's layout at start).
 constexpr int kStartPeriodMs = 50;
@@ -33,7 +32,8 @@ bool noParameters(Call& call) {
 // A number as an edit of the window takes it: fixed notation, the locale's separator.
 std::string editText(double value, char separator) {
     char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
     std::string text(buffer, r.ptr);
     while (!text.empty() && text.back() == '0') {
         text.pop_back();
@@ -51,8 +51,7 @@ std::string seconds(int milliseconds) {
 
 }  // namespace
 
-ProgramCommands::ProgramCommands(Program& program)
-    : m_program(program), m_c(program.controls()) {
+ProgramCommands::ProgramCommands(Program& program) : m_program(program), m_c(program.controls()) {
     addInstrumentCommands();
     addLoggerCommands();
     addMeterCommands();
@@ -111,8 +110,9 @@ void ProgramCommands::reset() {
     for (int channel = 1; channel <= 2; ++channel) {
         setSource(channel, false);
         setFrequency(channel,
-                     FrequencyOfEntry((channel == 1 ? m_program.generator().tables().Generator_Out1Table
-                                                    : m_program.generator().tables().Generator_Out2Table)[0]));
+                     FrequencyOfEntry(
+                         (channel == 1 ? m_program.generator().tables().Generator_Out1Table
+                                       : m_program.generator().tables().Generator_Out2Table)[0]));
     }
     for (CheckBox* level :
          {m_c.QXGenerator_OUT1Value, m_c.QXGenerator_OUT2Value, m_c.QXGenerator_OUT3Value}) {
@@ -283,9 +283,9 @@ void ProgramCommands::addLoggerCommands() {
         [this](Call& call) {
             SpinBox& box = *m_c.Logger_Period_JvSpinEdit;
             if (call.parameterCount(1, 1)) {
-                if (const auto s = call.number(0, NumberRule{"S", box.minimum() / 1000.0,
-                                                            box.maximum() / 1000.0,
-                                                            kStartPeriodMs / 1000.0})) {
+                if (const auto s = call.number(
+                        0, NumberRule{"S", box.minimum() / 1000.0, box.maximum() / 1000.0,
+                                      kStartPeriodMs / 1000.0})) {
                     box.setValue(static_cast<int>(std::lround(*s * 1000.0)));
                 }
             }
@@ -300,9 +300,10 @@ void ProgramCommands::addLoggerCommands() {
         [this](Call& call) {
             SpinBox& box = *m_c.FiltrN;
             if (call.parameterCount(1, 1)) {
-                if (const auto n = call.number(0, NumberRule{{}, static_cast<double>(box.minimum()),
-                                                            static_cast<double>(box.maximum()),
-                                                            kStartFilterLength})) {
+                if (const auto n = call.number(0, NumberRule{{},
+                                                             static_cast<double>(box.minimum()),
+                                                             static_cast<double>(box.maximum()),
+                                                             kStartFilterLength})) {
                     box.setValue(static_cast<int>(std::lround(*n)));
                 }
             }
@@ -334,7 +335,8 @@ void ProgramCommands::addLoggerCommands() {
             }
             const int input = static_cast<int>(call.suffix(0));
             if (const auto v = call.number(
-                    0, NumberRule{"V", -1000.0, 1000.0, input == 1 ? kStartLevel1 : kStartLevel2})) {
+                    0,
+                    NumberRule{"V", -1000.0, 1000.0, input == 1 ? kStartLevel1 : kStartLevel2})) {
                 setLevel(input, *v);
             }
         },
@@ -393,9 +395,9 @@ void ProgramCommands::addMeterCommands() {
         [this](Call& call) {
             SpinBox& box = *m_c.Freq_Period_JvSpinEdit;
             if (call.parameterCount(1, 1)) {
-                if (const auto s = call.number(0, NumberRule{"S", box.minimum() / 1000.0,
-                                                            box.maximum() / 1000.0,
-                                                            kStartPeriodMs / 1000.0})) {
+                if (const auto s = call.number(
+                        0, NumberRule{"S", box.minimum() / 1000.0, box.maximum() / 1000.0,
+                                      kStartPeriodMs / 1000.0})) {
                     box.setValue(static_cast<int>(std::lround(*s * 1000.0)));
                 }
             }

@@ -62,7 +62,8 @@ class Call {
     std::optional<bool> boolean(std::size_t i);
     // The index of the choice the word parameter names, each choice written in its long form
     // with its short form in upper case ("GENerator"): either form, any case.
-    std::optional<std::size_t> choice(std::size_t i, std::initializer_list<std::string_view> choices);
+    std::optional<std::size_t> choice(std::size_t i,
+                                      std::initializer_list<std::string_view> choices);
 
     void reply(std::string text) { m_reply = std::move(text); }
     void error(int code, std::string_view detail = {});

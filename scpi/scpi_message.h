@@ -22,7 +22,7 @@
 namespace vantrel::scpi {
 
 struct Mnemonic {
-    std::string name;         // upper case, without its suffix: "SOUR"
+    std::string name;            // upper case, without its suffix: "SOUR"
     std::optional<long> suffix;  // the digits that followed it, when there were any
 };
 
@@ -35,12 +35,12 @@ struct Parameter {
 };
 
 struct Command {
-    bool common = false;    // a '*' header
-    bool absolute = false;  // began with ':'
+    bool common = false;         // a '*' header
+    bool absolute = false;       // began with ':'
     std::vector<Mnemonic> path;  // for a common command one entry: "*IDN"
     bool query = false;
     std::vector<Parameter> parameters;
-    int error = 0;           // nonzero: the command could not be parsed (SCPI error number)
+    int error = 0;            // nonzero: the command could not be parsed (SCPI error number)
     std::string errorDetail;  // what was wrong, for the error queue
 };
 

@@ -31,30 +31,26 @@ std::optional<std::uint8_t> Session::registerValue(Call& call) {
 void Session::addBuiltIns() {
     CommandTree& t = m_builtIns;
     auto noParameters = [](Call& call) { return call.parameterCount(0, 0); };
-    t.add(
-        "*IDN", {},
-        [this, noParameters](Call& call) {
-            if (noParameters(call)) {
-                call.reply(m_device.identity());
-            }
-        });
-    t.add(
-        "*RST",
-        [this, noParameters](Call& call) {
-            if (noParameters(call)) {
-                m_device.reset();
-            }
-        },
-        {});
-    t.add(
-        "*CLS",
-        [this, noParameters](Call& call) {
-            if (noParameters(call)) {
-                m_errors.clear();
-                m_esr = 0;
-            }
-        },
-        {});
+    t.add("*IDN", {}, [this, noParameters](Call& call) {
+        if (noParameters(call)) {
+            call.reply(m_device.identity());
+        }
+    });
+    t.add("*RST",
+          [this, noParameters](Call& call) {
+              if (noParameters(call)) {
+                  m_device.reset();
+              }
+          },
+          {});
+    t.add("*CLS",
+          [this, noParameters](Call& call) {
+              if (noParameters(call)) {
+                  m_errors.clear();
+                  m_esr = 0;
+              }
+          },
+          {});
     t.add(
         "*ESE",
         [this](Call& call) {

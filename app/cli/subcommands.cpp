@@ -5,7 +5,8 @@ namespace vantrel::cli {
 const std::vector<const Subcommand*>& subcommands() {
     // One entry per subcommand.
     static const std::vector<const Subcommand*> all{
-        &kListCommand, &kReadCommand, &kRecordCommand, &kGeneratorCommand, &kExportCommand, &kServeCommand,
+        &kListCommand,      &kReadCommand,   &kRecordCommand,
+        &kGeneratorCommand, &kExportCommand, &kServeCommand,
     };
     return all;
 }

@@ -77,8 +77,8 @@ bool ScpiServer::listen(const ScpiEndpoint& endpoint, QString* error) {
 
 void ScpiServer::accept() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        const QString peer =
-            socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort());
+        const QString peer = socket->peerAddress().toString() + QLatin1Char(':') +
+                             QString::number(socket->peerPort());
         if (m_clients.size() >= static_cast<std::size_t>(kConnections)) {
             qCWarning(vantrelScpi, "%s refused: %d connections already", qPrintable(peer),
                       kConnections);

@@ -39,7 +39,9 @@ std::string recordDirectory() {
 
 // One program for the whole run: building it per input would cost more than the lines do.
 struct Rig {
-    Rig() : directory(recordDirectory()), program(window.controls(), window.services(), bench, {}, directory) {
+    Rig()
+        : directory(recordDirectory()),
+          program(window.controls(), window.services(), bench, {}, directory) {
         bench.connectMeterToGeneratorOutput1();
         program.FormCreate();
         bench.plugAll();
@@ -82,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(session.errorCount() <= scpi::kErrorQueueSize);
         const WindowControls c = rig.program.controls();
         check(c.FiltrN->value() >= 3 && c.FiltrN->value() <= 100);
-        check(c.Logger_Period_JvSpinEdit->value() >= 10 && c.Logger_Period_JvSpinEdit->value() <= 1000);
+        check(c.Logger_Period_JvSpinEdit->value() >= 10 &&
+              c.Logger_Period_JvSpinEdit->value() <= 1000);
         start = lf + 1;
     }
     // The recordings a line started are stopped and their files removed: the next input starts

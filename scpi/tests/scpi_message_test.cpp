@@ -95,10 +95,10 @@ TEST(ScpiUnits, MultipliersOfTheBaseUnitOnly) {
         const char* base;
         double factor;  // 0: refused
     } cases[] = {
-        {"", "HZ", 1},      {"HZ", "HZ", 1},     {"KHZ", "HZ", 1e3}, {"MHZ", "HZ", 1e6},
+        {"", "HZ", 1},       {"HZ", "HZ", 1},    {"KHZ", "HZ", 1e3}, {"MHZ", "HZ", 1e6},
         {"MAHZ", "HZ", 1e6}, {"GHZ", "HZ", 1e9}, {"MS", "S", 1e-3},  {"US", "S", 1e-6},
-        {"MV", "V", 1e-3},  {"KV", "V", 1e3},    {"V", "HZ", 0},     {"XHZ", "HZ", 0},
-        {"S", "V", 0},      {"HZ", "", 0},
+        {"MV", "V", 1e-3},   {"KV", "V", 1e3},   {"V", "HZ", 0},     {"XHZ", "HZ", 0},
+        {"S", "V", 0},       {"HZ", "", 0},
     };
     for (const auto& c : cases) {
         const auto factor = UnitMultiplier(c.unit, c.base);

@@ -56,7 +56,8 @@ TEST_F(ScpiSession, AFrequencySetByValueIsTheEntryChosenInTheWindow) {
     EXPECT_NEAR(bench.generator().outputFrequency(1), exact, 1e-3);
     EXPECT_EQ(std::stof(ask("sour1:freq?")), static_cast<float>(exact));
     // The same entry from every way of writing the frequency.
-    for (const char* line : {"SOURce1:FREQuency:CW 1000", "SOUR:FREQ 1.0E3 HZ", "SOUR1:FREQ 0.001MHZ"}) {
+    for (const char* line :
+         {"SOURce1:FREQuency:CW 1000", "SOUR:FREQ 1.0E3 HZ", "SOUR1:FREQ 0.001MHZ"}) {
         ask("SOUR1:FREQ 1E6");
         ask(line);
         EXPECT_EQ(window.QXGenerator_OUT1Freq.itemIndex(), static_cast<int>(entry)) << line;
@@ -108,9 +109,15 @@ TEST_F(ScpiSession, EveryErrorGoesToTheQueueWithItsNumber) {
         const char* line;
         int code;
     } cases[] = {
-        {"*IDN", -100},          {"1X", -102},           {"*IDN? 1", -108},
-        {"SOUR1:FREQ", -109},    {"NOPE:NODE 1", -113},  {"SOUR3:FREQ 1000", -114},
-        {"SOUR1:FREQ 5 V", -131}, {"SOUR1:FREQ -5", -222}, {"OUTP1:SOUR BOTH", -224},
+        {"*IDN", -100},
+        {"1X", -102},
+        {"*IDN? 1", -108},
+        {"SOUR1:FREQ", -109},
+        {"NOPE:NODE 1", -113},
+        {"SOUR3:FREQ 1000", -114},
+        {"SOUR1:FREQ 5 V", -131},
+        {"SOUR1:FREQ -5", -222},
+        {"OUTP1:SOUR BOTH", -224},
         {"SOUR1:FREQ \"x\"", -104},
     };
     for (const auto& c : cases) {
