@@ -1,5 +1,6 @@
 #include "scpi/scpi_session.h"
 
+#include <cmath>
 #include <utility>
 
 namespace vantrel::scpi {
@@ -25,7 +26,7 @@ std::optional<std::uint8_t> Session::registerValue(Call& call) {
     if (!v) {
         return std::nullopt;
     }
-    return static_cast<std::uint8_t>(*v + 0.5);
+    return static_cast<std::uint8_t>(std::lround(*v));
 }
 
 void Session::addBuiltIns() {
