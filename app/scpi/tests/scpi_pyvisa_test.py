@@ -68,7 +68,8 @@ class Program:
                     self.port = int(m.group(1))
                     found.set()
 
-        threading.Thread(target=read_stderr, daemon=True).start()
+        self.reader = threading.Thread(target=read_stderr, daemon=True)
+        self.reader.start()
         if not found.wait(START_TIMEOUT_S):
             self.stop()
             sys.exit("the program did not start its SCPI server: " + "\n".join(self.log))
@@ -80,6 +81,7 @@ class Program:
         return any(re.search(pattern, line) for line in self.log)
 
     def stop(self):
+        """Ends the program with SIGTERM; its exit status (the window's is the signal's)."""
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
             try:
@@ -87,6 +89,8 @@ class Program:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        self.reader.join(5)
+        return self.process.returncode
 
 
 def open_client(rm, program):
@@ -317,7 +321,12 @@ def main():
             absent_checks(rm, program)
         check(program.process.poll() is None, "the program is still running")
     finally:
-        program.stop()
+        status = program.stop()
+    # vantrel-cli ends on SIGTERM by itself; the windows are ended by it. Nothing a sanitizer
+    # reports (the sanitizer builds run this test too).
+    if "vantrel-cli" in os.path.basename(argv[0]):
+        check(status == 0, "vantrel-cli ends on SIGTERM with status 0 (%s)" % status)
+    check(not program.logged(r"runtime error|Sanitizer|LeakSanitizer"), "no sanitizer report")
     if failures:
         print("\n".join(program.log[-40:]))
         print("%d check(s) failed" % len(failures))
