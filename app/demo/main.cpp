@@ -8,7 +8,6 @@
 #include "app/window/ostrel.h"
 #include "app/window/vantrel_application.h"
 #include "link/bounded_device_controller.h"
-#include "sim/demo_bench.h"
 #include "sim/sim_bench.h"
 #include "sim/sim_clock.h"
 
@@ -31,7 +30,7 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         vantrel::sim::SimBench bench(clock, 1);
-        vantrel::sim::setUpDemoBench(bench);
+        vantrel::sim::SetUpDemoSignals(bench);
         // An instrument that vanishes does so inside a transfer, on its device worker; its removal
         // is delivered by the event loop, as the real bus delivers it.
         bench.setPendingHook([&bench] {
