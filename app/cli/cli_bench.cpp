@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "app/core/core_timer.h"
+#include "app/hid/access_advice.h"
 #include "app/hid/hidapi_controller.h"
 #include "link/bounded_device_controller.h"
-#include "sim/demo_bench.h"
 #include "sim/sim_bench.h"
 #include "sim/sim_clock.h"
 
@@ -21,7 +21,7 @@ CliBench::CliBench(const BenchSettings& settings) {
     if (settings.demo) {
         m_simClock = std::make_unique<sim::SteadyClock>();
         m_sim = std::make_unique<sim::SimBench>(*m_simClock, 1);
-        sim::setUpDemoBench(*m_sim);
+        sim::SetUpDemoSignals(*m_sim);
         // An instrument that vanishes does so inside a transfer, on its device worker; its
         // removal is delivered by the event loop, as the real bus delivers it.
         m_sim->setPendingHook([bench = m_sim.get()] {
@@ -34,6 +34,12 @@ CliBench::CliBench(const BenchSettings& settings) {
         devices = m_bounded.get();
     } else {
         m_hid = std::make_unique<hid::HidapiController>();
+        // An instrument's node this user may not open: the window's advice, on stderr (list
+        // lists it instead).
+        m_hid->setAccessRefusedHandler([](const std::string& devnode, int error) {
+            std::fprintf(stderr, "vantrel-cli: %s\n",
+                         hid::AccessRefusedText(devnode, error).c_str());
+        });
         devices = m_hid.get();
     }
     ErrorDisplay* errors = &m_errors;

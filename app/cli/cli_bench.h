@@ -67,7 +67,7 @@ class CliBench {
     // The simulated bench (--demo), else null.
     sim::SimBench* simBench() { return m_sim.get(); }
     // Told once per node when an instrument's node appears that this user may not open (the
-    // real bus only; set before start()).
+    // real bus only; set before start()). By default the window's advice goes to stderr.
     void setAccessRefusedHandler(std::function<void(const std::string& devnode, int error)> h);
 
   private:

@@ -5,12 +5,14 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "app/cli/cli_bench.h"
 #include "app/cli/polling.h"
 #include "app/cli/reading_text.h"
 #include "app/cli/stop_signals.h"
 #include "app/cli/subcommand.h"
+#include "app/core/core_timer.h"
 #include "controls/window_layout.h"
 #include "freqmeter/freq_meter.h"
 #include "freqmeter/meter_values.h"
@@ -22,6 +24,8 @@ namespace {
 // How long a reading may take beyond one polling period: the instruments present at start
 // arrive within a second or two (their worker opens them and reads the coefficients first).
 constexpr int kReadingWaitMs = 5000;
+// Ticks run at once after the instrument's timer starts, until the first reading.
+constexpr int kEagerTicks = 3;
 
 int runRead(CommandContext& context) {
     const ParsedArguments args = parseArguments(
@@ -91,6 +95,25 @@ int runRead(CommandContext& context) {
         } else {
             rewind();
         }
+    });
+    // A script waiting for one reading should not wait for polling periods: once the instrument
+    // is attached and its timer starts, ticks run at once until the first reading (the first
+    // asks for a measurement, the next one reads it), a few at most; then the period rules.
+    auto* polling = dynamic_cast<qt::CoreTimer*>(
+        kind == InstrumentKind::Logger ? bench.controls().controls().QXLogger_MainTimer
+                                       : bench.controls().controls().QXFrequencyMeter_Timer);
+    int eagerTicks = 0;
+    std::function<void()> eager = [&] {
+        if (printed > 0 || eagerTicks >= kEagerTicks || !polling->enabled()) {
+            return;
+        }
+        ++eagerTicks;
+        polling->tickNow();
+        QTimer::singleShot(0, &polling->timer(), eager);
+    };
+    polling->onStart([&] {
+        eagerTicks = 0;
+        QTimer::singleShot(0, &polling->timer(), eager);
     });
     StopSignals stop([](int) { QCoreApplication::exit(0); });
     bench.start();

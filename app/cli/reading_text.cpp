@@ -77,10 +77,10 @@ std::string LoggerReadingLine(const LoggerReading& r, bool json) {
     const auto number = [](const std::string& text) {
         return ReadoutNumber(text).value_or("null");
     };
-    return "{\"time\":\"" + IsoLocalTime(r.time) + "\",\"instrument\":\"logger\",\"mode\":\"" +
-           std::string(ModeName(r.mode)) + "\",\"v1\":" + number(r.v1Text) +
-           ",\"v2\":" + number(r.v2Text) + ",\"v1_text\":" + JsonString(r.v1Text) +
-           ",\"v2_text\":" + JsonString(r.v2Text) + "}";
+    return R"({"time":")" + IsoLocalTime(r.time) + R"(","instrument":"logger","mode":")" +
+           std::string(ModeName(r.mode)) + R"(","v1":)" + number(r.v1Text) + R"(,"v2":)" +
+           number(r.v2Text) + R"(,"v1_text":)" + JsonString(r.v1Text) + R"(,"v2_text":)" +
+           JsonString(r.v2Text) + "}";
 }
 
 std::string MeterReadingLine(const MeterReading& r, bool json) {
@@ -88,10 +88,9 @@ std::string MeterReadingLine(const MeterReading& r, bool json) {
         return IsoLocalTime(r.time) + " meter " + std::to_string(r.hertz) + " Hz state " +
                (r.state ? "1" : "0") + " result " + r.resultText;
     }
-    return "{\"time\":\"" + IsoLocalTime(r.time) +
-           "\",\"instrument\":\"meter\",\"frequency_hz\":" + std::to_string(r.hertz) +
-           ",\"state\":" + (r.state ? "1" : "0") + ",\"result_text\":" + JsonString(r.resultText) +
-           "}";
+    return R"({"time":")" + IsoLocalTime(r.time) + R"(","instrument":"meter","frequency_Hz":)" +
+           std::to_string(r.hertz) + R"(,"state":)" + (r.state ? "1" : "0") + R"(,"result_text":)" +
+           JsonString(r.resultText) + "}";
 }
 
 }  // namespace vantrel::cli

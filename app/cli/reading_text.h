@@ -6,7 +6,7 @@
 //         2026-12-25T20:40:01.123 meter 1000 Hz state 1 result 1 кГц
 //   JSON  {"time":"2026-12-25T20:40:01.123","instrument":"logger","mode":"10bit","v1":3.766,
 //          "v2":1.002,"v1_text":"V1 = 3,766 В","v2_text":"V2 = 1,002 В"}
-//         {"time":"...","instrument":"meter","frequency_hz":1000,"state":1,"result_text":"1 кГц"}
+//         {"time":"...","instrument":"meter","frequency_Hz":1000,"state":1,"result_text":"1 кГц"}
 //
 // An input the mode does not measure reads "V2 = NA" in the text and null in JSON.
 #pragma once

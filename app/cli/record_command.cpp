@@ -20,7 +20,7 @@ namespace vantrel::cli {
 namespace {
 
 // How often the status line is redrawn on a terminal, and how often the states are looked at
-// otherwise (each tick looks too).
+// otherwise (not at every tick: the status costs no polling tick anything).
 constexpr int kStatusRedrawMs = 250;
 constexpr int kStateLookMs = 100;
 
@@ -83,9 +83,6 @@ int runRecord(CommandContext& context) {
         // Connected after the program's own handler, so this runs once the tick has run.
         QObject::connect(&timer->timer(), &QTimer::timeout, &timer->timer(), [&, kind] {
             run.afterTick(kind);
-            if (!terminal) {
-                status.update(elapsed.elapsed());
-            }
             if (run.finished()) {
                 QCoreApplication::exit(0);
             }
@@ -102,8 +99,8 @@ int runRecord(CommandContext& context) {
         limit.start(static_cast<int>(*seconds * 1000 > INT32_MAX ? INT32_MAX : *seconds * 1000));
     }
     StopSignals stop([](int) { QCoreApplication::exit(0); });
+    // The first state is told once the instruments present had their turn to arrive.
     bench.start();
-    status.update(elapsed.elapsed());
     QCoreApplication::exec();
     status.finish(elapsed.elapsed());
     return 0;

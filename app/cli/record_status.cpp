@@ -52,13 +52,12 @@ void RecordStatus::update(std::int64_t elapsedMs) {
             continue;
         }
         const RecordSession& s = m_run.session(kind);
-        std::string line =
-            elapsed + " " + std::string(CliName(kind)) + ": " + RecordStateText(state);
+        const std::string name = elapsed + " " + std::string(CliName(kind)) + ": ";
+        std::string line;
         if (!told) {
-            line += " to " + s.path();
-        } else {
-            line += " (" + std::to_string(s.linesWritten()) + " lines)";
+            line = name + "file " + s.path() + "\n";
         }
+        line += name + RecordStateText(state) + " (" + std::to_string(s.linesWritten()) + " lines)";
         told = state;
         line += '\n';
         std::fputs(line.c_str(), m_out);

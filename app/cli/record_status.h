@@ -2,9 +2,10 @@
 // is redrawn in place:
 //   00:01:23 logger 8312 lines V1 = 3,766 В V2 = 1,002 В recording | meter 8312 lines 1000 Hz
 //   recording
-// Elsewhere (a file, a pipe, the journal) a line per change of an instrument's state only, the
-// first one naming the file:
-//   00:00:00 logger: recording to /home/user/records/v25122026204001.csv
+// Elsewhere (a file, a pipe, the journal) a line per change of an instrument's state only, after
+// one naming the file:
+//   00:00:00 logger: file /home/user/records/v25122026204001.csv
+//   00:00:00 logger: recording (0 lines)
 //   00:00:07 logger: instrument absent (812 lines)
 #pragma once
 

@@ -25,7 +25,11 @@ void CoreTimer::setInterval(int ms) {
 
 void CoreTimer::apply() {
     if (m_enabled && m_interval > 0) {
+        const bool starting = !m_timer.isActive();
         m_timer.start(m_interval);
+        if (starting && m_onStart) {
+            m_onStart();
+        }
     } else {
         m_timer.stop();
     }

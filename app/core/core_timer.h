@@ -24,6 +24,12 @@ class CoreTimer : public Timer {
     void onTimer(Handler h) override { m_onTimer = std::move(h); }
     QTimer& timer() { return m_timer; }
 
+    // Runs the handler once now, as a tick would; the period goes on as it was.
+    void tickNow() { tick(); }
+    // Called each time the timer starts ticking (enabled with an interval above 0 after it was
+    // not), from inside the call that started it.
+    void onStart(Handler h) { m_onStart = std::move(h); }
+
   private:
     void apply();
     void tick();
@@ -32,6 +38,7 @@ class CoreTimer : public Timer {
     bool m_enabled = false;
     int m_interval = 0;
     Handler m_onTimer;
+    Handler m_onStart;
     EscapeHandler m_escaped;
 };
 

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,11 @@ CliResult RunCli(const CliRun& run) {
         if (::chdir(run.directory.c_str()) != 0) {
             ::_exit(126);
         }
+        if (run.fileSizeLimit > 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{run.fileSizeLimit, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         ::execve(path.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
@@ -57,7 +63,7 @@ CliResult RunCli(const CliRun& run) {
 
     CliResult result;
     const auto start = std::chrono::steady_clock::now();
-    bool signalled = false, killed = false;
+    bool signalled = false, killed = false, lifted = false;
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     int open = 2;
     while (open > 0) {
@@ -66,6 +72,11 @@ CliResult RunCli(const CliRun& run) {
             now - start >= run.signalAfter) {
             ::kill(pid, run.signal);
             signalled = true;
+        }
+        if (!lifted && run.liftLimitAfter.count() > 0 && now - start >= run.liftLimitAfter) {
+            const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+            ::prlimit(pid, RLIMIT_FSIZE, &none, nullptr);
+            lifted = true;
         }
         if (!killed && now - start >= run.limit) {
             ::kill(pid, SIGKILL);

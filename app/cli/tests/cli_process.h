@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,10 @@ struct CliRun {
     // Sent once this long after the start (0: never), e.g. SIGTERM to stop a recording.
     std::chrono::milliseconds signalAfter{0};
     int signal = 0;
+    // A file size limit for the process (bytes, 0: none), with SIGXFSZ ignored, so that a write
+    // past it fails as on a full disk; lifted this long after the start (0: never).
+    std::uint64_t fileSizeLimit = 0;
+    std::chrono::milliseconds liftLimitAfter{0};
 };
 
 std::string CliPath();

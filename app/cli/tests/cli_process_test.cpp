@@ -61,6 +61,29 @@ TEST(CliRecord, StopsOnSigtermWithEveryFileWholeUnderAnEmptyEnvironment) {
     }
 }
 
+// The disk fills up for real (a file size limit, SIGXFSZ ignored): the state says so, and the
+// lines resume once there is room again, as in the window; the file holds whole lines only.
+TEST(CliRecord, TellsFailingWritesAndResumesWhenThereIsRoomAgain) {
+    TempDir dir;
+    testing::CliRun run({"record", "--demo", "--meter", "--period", "10"}, dir.path().string());
+    run.fileSizeLimit = 300;  // about a dozen meter lines
+    run.liftLimitAfter = std::chrono::milliseconds(1000);
+    run.signalAfter = std::chrono::milliseconds(2000);
+    run.signal = SIGTERM;
+    const CliResult r = RunCli(run);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::size_t failing = r.err.find("meter: write failing");
+    ASSERT_NE(failing, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("meter: recording", failing), std::string::npos) << r.err;
+    ASSERT_EQ(dir.names().size(), 1U);
+    const std::string path = (dir.path() / *dir.names().begin()).string();
+    Counted counted;
+    std::string error;
+    ASSERT_TRUE(readRecordFile(path, {}, counted, error)) << error;
+    EXPECT_TRUE(counted.problems.empty()) << counted.problems.front();
+    EXPECT_GT(counted.rows, 30U);  // lines after the limit was lifted
+}
+
 TEST(CliRecord, StopsEachFileAtItsCount) {
     TempDir dir;
     const CliResult r = RunCli(
@@ -151,7 +174,7 @@ TEST(CliRead, PrintsTheReadoutsOnePerLine) {
     const CliResult json = RunCli(comma);
     ASSERT_EQ(json.exitCode, 0) << json.err;
     const std::regex object(
-        R"(\{"time":"[-0-9T:.]{23}","instrument":"meter","frequency_hz":\d+,"state":[01],"result_text":"[^"]+"\})");
+        R"(\{"time":"[-0-9T:.]{23}","instrument":"meter","frequency_Hz":\d+,"state":[01],"result_text":"[^"]+"\})");
     ASSERT_EQ(linesOf(json.out).size(), 1U);
     EXPECT_TRUE(std::regex_match(linesOf(json.out)[0], object)) << json.out;
 }

@@ -22,7 +22,6 @@
 #include "app/window/qt_controls.h"
 #include "controls/fake_controls.h"
 #include "program/program.h"
-#include "sim/demo_bench.h"
 #include "sim/sim_bench.h"
 #include "sim/sim_clock.h"
 #include "testsupport/fake_time.h"
@@ -55,7 +54,7 @@ struct Side {
     BenchLocalClock clock{time};
     testing::TempDir dir;
 
-    Side() { sim::setUpDemoBench(bench); }
+    Side() { sim::SetUpDemoSignals(bench); }
 };
 
 // The mode the logger is asked for at a tick: the window's mode boxes, as a user ticks them.
