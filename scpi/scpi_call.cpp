@@ -13,7 +13,7 @@ std::string FormatNumber(double value) {
     }
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return {buffer, result.ptr};
 }
 
 std::string FormatNumber(float value) {
@@ -22,7 +22,7 @@ std::string FormatNumber(float value) {
     }
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return {buffer, result.ptr};
 }
 
 std::string QuoteString(std::string_view text) {

@@ -45,8 +45,8 @@ class ScpiServer : public QObject {
     Q_OBJECT
 
   public:
-    static constexpr qsizetype kLineBytes = 64 * 1024;
-    static constexpr qint64 kOutputBytes = 1024 * 1024;
+    static constexpr qsizetype kLineBytes = qsizetype{64} * 1024;
+    static constexpr qint64 kOutputBytes = qint64{1024} * 1024;
     static constexpr int kConnections = 32;
     static constexpr int kLinesPerTurn = 64;
 

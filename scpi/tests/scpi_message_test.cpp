@@ -66,7 +66,7 @@ TEST(ScpiLine, TakesLinesApartAsTheGrammarSays) {
         {"SOUR:FREQ MAX", "SOUR:FREQ WMAX"},
         {"OUTP3:LEV high ; *OPC?", "OUTP#3:LEV WHIGH | *OPC?"},
         {"REC:VOLT ON;", "REC:VOLT WON"},
-        {"X \"a;b\"\"c\",'d'", "X Sa;b\"c Sd"},
+        {R"(X "a;b""c",'d')", R"(X Sa;b"c Sd)"},
         // Errors: each stands for its own command only.
         {"*IDN?;;*OPC?", "*IDN? | E-102 | *OPC?"},
         {"1ABC", "E-102"},
