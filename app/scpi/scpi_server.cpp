@@ -124,6 +124,10 @@ void ScpiServer::serve(QTcpSocket* socket) {
         return;
     }
     Client& c = *it->second;
+    // What a line that has just ended its wait answered (the deadline's call comes here).
+    if (!flush(c)) {
+        return;
+    }
     for (int lines = 0;;) {
         if (c.session.waiting()) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -194,6 +194,15 @@ def bench_checks(rm, program):
     inst.write("*CLS")
     check(inst.query("MEAS:VOLT1?") == "9.91E+37" and inst.query("SYST:ERR?").startswith("-221,"),
           "input 1 has no reading while the peak detector measures input 2")
+    # A measurement that sees no new reading within its wait (the meter polled every 5 s)
+    # answers at the end of the wait, 1.5 s at most, with the latest reading and -230 queued.
+    inst.write("*CLS;:FREQ:INT 5 s")
+    started = time.monotonic()
+    inst.query("MEAS:FREQ?")  # the first one may meet the reading of the change
+    answer = inst.query("MEAS:FREQ?")
+    took = time.monotonic() - started
+    check(abs(float(answer) - entry) <= 1.5 and took < 5.0, "MEAS:FREQ? with no new reading: %s in %.2f s" % (answer, took))
+    check(inst.query("SYST:ERR?").startswith("-230,"), "no new reading within the wait: -230")
     inst.write("*RST")
     check(wait_until(lambda: inst.query("VOLT:PEAK?;:VOLT:INT?;:SOUR1:FREQ?") == "0;0.05;8250000", 2),
           "*RST brings the settings back")
