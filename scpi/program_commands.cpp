@@ -25,12 +25,12 @@ constexpr int kStartFilterLength = 10;
 constexpr double kStartLevel1 = 5.0;
 constexpr double kStartLevel2 = 2.5;
 
-bool noParameters(Call& call) {
+bool NoParameters(Call& call) {
     return call.parameterCount(0, 0);
 }
 
 // A number as an edit of the window takes it: fixed notation, the locale's separator.
-std::string editText(double value, char separator) {
+std::string EditText(double value, char separator) {
     char buffer[64];
     const auto r =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
@@ -45,7 +45,7 @@ std::string editText(double value, char separator) {
     return text;
 }
 
-std::string seconds(int milliseconds) {
+std::string Seconds(int milliseconds) {
     return FormatNumber(milliseconds / 1000.0);
 }
 
@@ -122,7 +122,7 @@ void ProgramCommands::reset() {
 
 void ProgramCommands::measured(Call& call, InstrumentKind kind,
                                const std::function<double()>& value) {
-    if (!noParameters(call)) {
+    if (!NoParameters(call)) {
         return;
     }
     const Link& link = m_program.link();
@@ -141,7 +141,7 @@ void ProgramCommands::measured(Call& call, InstrumentKind kind,
             call.reply(FormatNumber(value()));
             return;
         case Call::Stage::TimedOut:
-            if (!link.Answering(kind)) {
+            if (!link.answering(kind)) {
                 call.error(error::HardwareError, "instrument not answering");
                 call.reply(std::string(kNoValue));
             } else {
@@ -154,7 +154,7 @@ void ProgramCommands::measured(Call& call, InstrumentKind kind,
 
 void ProgramCommands::addInstrumentCommands() {
     m_tree.add("INSTrument:CATalog", {}, [this](Call& call) {
-        if (!noParameters(call)) {
+        if (!NoParameters(call)) {
             return;
         }
         std::string list;
@@ -201,7 +201,7 @@ void ProgramCommands::setPeakInput(int input) {
 
 void ProgramCommands::setLevel(int input, double volts) {
     Edit& edit = input == 1 ? *m_c.QXLogger_LevelEdit_CH1 : *m_c.QXLogger_LevelEdit_CH2;
-    edit.setText(editText(volts, m_program.services().locale->decimalSeparator()));
+    edit.setText(EditText(volts, m_program.services().locale->decimalSeparator()));
 }
 
 void ProgramCommands::addLoggerCommands() {
@@ -216,7 +216,7 @@ void ProgramCommands::addLoggerCommands() {
             auto value = [this, &call, input] { return volts(call, input); };
             if (waits) {
                 measured(call, InstrumentKind::Logger, value);
-            } else if (noParameters(call)) {
+            } else if (NoParameters(call)) {
                 if (!m_program.link().IsAttached(InstrumentKind::Logger)) {
                     call.error(error::HardwareMissing, "LOGGER");
                     call.reply(std::string(kNoValue));
@@ -241,7 +241,7 @@ void ProgramCommands::addLoggerCommands() {
             }
         },
         [this](Call& call) {
-            if (noParameters(call)) {
+            if (NoParameters(call)) {
                 call.reply(m_c.QXLogger_8bit->checked() ? "8" : "10");
             }
         });
@@ -255,7 +255,7 @@ void ProgramCommands::addLoggerCommands() {
             }
         },
         [this](Call& call) {
-            if (noParameters(call)) {
+            if (NoParameters(call)) {
                 call.reply(m_c.QXLogger_Peak->checked() ? "1" : "0");
             }
         });
@@ -274,7 +274,7 @@ void ProgramCommands::addLoggerCommands() {
             }
         },
         [this](Call& call) {
-            if (noParameters(call)) {
+            if (NoParameters(call)) {
                 call.reply(m_c.QXLogger_CH2->checked() ? "2" : "1");
             }
         });
@@ -291,8 +291,8 @@ void ProgramCommands::addLoggerCommands() {
             }
         },
         [this](Call& call) {
-            if (noParameters(call)) {
-                call.reply(seconds(m_c.Logger_Period_JvSpinEdit->value()));
+            if (NoParameters(call)) {
+                call.reply(Seconds(m_c.Logger_Period_JvSpinEdit->value()));
             }
         });
     m_tree.add(
@@ -309,7 +309,7 @@ void ProgramCommands::addLoggerCommands() {
             }
         },
         [this](Call& call) {
-            if (noParameters(call)) {
+            if (NoParameters(call)) {
                 call.reply(std::to_string(m_c.FiltrN->value()));
             }
         });
@@ -323,7 +323,7 @@ void ProgramCommands::addLoggerCommands() {
             }
         },
         [this](Call& call) {
-            if (noParameters(call)) {
+            if (NoParameters(call)) {
                 call.reply(m_c.FiltrMinMax->checked() ? "1" : "0");
             }
         });
@@ -345,7 +345,7 @@ void ProgramCommands::addLoggerCommands() {
                 call.reply(std::string(kNoValue));
                 return;
             }
-            if (noParameters(call)) {
+            if (NoParameters(call)) {
                 const LoggerState& s = m_program.logger().state();
                 call.reply(
                     FormatNumber(call.suffix(0) == 1 ? s.Logger_Level_CH1 : s.Logger_Level_CH2));
@@ -379,7 +379,7 @@ void ProgramCommands::addMeterCommands() {
                 };
                 if (waits) {
                     measured(call, InstrumentKind::FreqMeter, value);
-                } else if (noParameters(call)) {
+                } else if (NoParameters(call)) {
                     if (!m_program.link().IsAttached(InstrumentKind::FreqMeter)) {
                         call.error(error::HardwareMissing, "METER");
                         call.reply(std::string(kNoValue));
@@ -403,8 +403,8 @@ void ProgramCommands::addMeterCommands() {
             }
         },
         [this](Call& call) {
-            if (noParameters(call)) {
-                call.reply(seconds(m_c.Freq_Period_JvSpinEdit->value()));
+            if (NoParameters(call)) {
+                call.reply(Seconds(m_c.Freq_Period_JvSpinEdit->value()));
             }
         });
     m_tree.add(
@@ -417,7 +417,7 @@ void ProgramCommands::addMeterCommands() {
             }
         },
         [this](Call& call) {
-            if (noParameters(call)) {
+            if (NoParameters(call)) {
                 const auto hz = ParseWholeNumber(m_c.QXFrequencyMeter_PromEdit->text());
                 if (!hz) {
                     call.error(error::SettingsConflict, "the window's IF text is not a number");
@@ -436,7 +436,7 @@ struct ChannelBoxes {
     std::size_t used;
 };
 
-ChannelBoxes channelBoxes(const WindowControls& c, const Generator& g, int channel) {
+ChannelBoxes ChannelBoxesOf(const WindowControls& c, const Generator& g, int channel) {
     if (channel == 1) {
         return {c.QXGenerator_OUT1Type, c.QXGenerator_OUT1Freq, &g.tables().Generator_Out1Table,
                 kOut1UsedEntries};
@@ -448,7 +448,7 @@ ChannelBoxes channelBoxes(const WindowControls& c, const Generator& g, int chann
 }  // namespace
 
 void ProgramCommands::setFrequency(int channel, double hertz) {
-    const ChannelBoxes ch = channelBoxes(m_c, m_program.generator(), channel);
+    const ChannelBoxes ch = ChannelBoxesOf(m_c, m_program.generator(), channel);
     const std::optional<std::size_t> entry =
         NearestEntry(*ch.table, ch.used, static_cast<float>(hertz));
     if (!entry) {
@@ -461,7 +461,7 @@ void ProgramCommands::setFrequency(int channel, double hertz) {
 }
 
 void ProgramCommands::setSource(int channel, bool pc) {
-    const ChannelBoxes ch = channelBoxes(m_c, m_program.generator(), channel);
+    const ChannelBoxes ch = ChannelBoxesOf(m_c, m_program.generator(), channel);
     ch.type->setItemIndex(pc ? 1 : 0);
     m_program.generator().Generator_ControlClick(ch.type);
 }
@@ -474,7 +474,7 @@ void ProgramCommands::addGeneratorCommands() {
                 return;
             }
             const int channel = static_cast<int>(call.suffix(0));
-            const ChannelBoxes ch = channelBoxes(m_c, m_program.generator(), channel);
+            const ChannelBoxes ch = ChannelBoxesOf(m_c, m_program.generator(), channel);
             double lowest = std::numeric_limits<double>::infinity(), highest = 0.0;
             for (std::size_t i = 0; i < ch.used; ++i) {
                 const double f = FrequencyOfEntry((*ch.table)[i]);
@@ -492,12 +492,12 @@ void ProgramCommands::addGeneratorCommands() {
             }
         },
         [this](Call& call) {
-            if (!call.suffixWithin(0, 2) || !noParameters(call)) {
+            if (!call.suffixWithin(0, 2) || !NoParameters(call)) {
                 call.reply(std::string(kNoValue));
                 return;
             }
             const ChannelBoxes ch =
-                channelBoxes(m_c, m_program.generator(), static_cast<int>(call.suffix(0)));
+                ChannelBoxesOf(m_c, m_program.generator(), static_cast<int>(call.suffix(0)));
             const int index = ch.freq->itemIndex();
             if (index < 0 || static_cast<std::size_t>(index) >= ch.used) {
                 call.error(error::SettingsConflict, "no entry chosen in the window's list");
@@ -519,12 +519,12 @@ void ProgramCommands::addGeneratorCommands() {
             }
         },
         [this](Call& call) {
-            if (!call.suffixWithin(0, 2) || !noParameters(call)) {
+            if (!call.suffixWithin(0, 2) || !NoParameters(call)) {
                 call.reply(std::string(kNoValue));
                 return;
             }
             const ChannelBoxes ch =
-                channelBoxes(m_c, m_program.generator(), static_cast<int>(call.suffix(0)));
+                ChannelBoxesOf(m_c, m_program.generator(), static_cast<int>(call.suffix(0)));
             call.reply(ch.type->itemIndex() == 1 ? "PC" : "GEN");
         });
     auto levelBox = [this](long output) {
@@ -542,7 +542,7 @@ void ProgramCommands::addGeneratorCommands() {
             }
         },
         [levelBox](Call& call) {
-            if (!call.suffixWithin(0, 3) || !noParameters(call)) {
+            if (!call.suffixWithin(0, 3) || !NoParameters(call)) {
                 call.reply(std::string(kNoValue));
                 return;
             }
@@ -582,18 +582,18 @@ void ProgramCommands::addRecordCommands() {
                 }
             },
             [session](Call& call) {
-                if (noParameters(call)) {
+                if (NoParameters(call)) {
                     call.reply(session().isOpen() ? "1" : "0");
                 }
             });
         m_tree.add(std::string(r.node) + ":FILE", {}, [session](Call& call) {
-            if (noParameters(call)) {
+            if (NoParameters(call)) {
                 const std::string& path = session().path();
                 call.reply(QuoteString(path.substr(path.find_last_of('/') + 1)));
             }
         });
         m_tree.add(std::string(r.node) + ":LINes", {}, [session](Call& call) {
-            if (noParameters(call)) {
+            if (NoParameters(call)) {
                 call.reply(std::to_string(session().linesWritten()));
             }
         });

@@ -32,7 +32,7 @@ constexpr std::array<std::pair<int, std::string_view>, 20> kTexts{{
 }};
 
 // A detail fit to go inside the answer's quoted string: printable ASCII, no double quote.
-std::string cleanDetail(std::string_view detail) {
+std::string CleanDetail(std::string_view detail) {
     std::string out;
     for (const char ch : detail) {
         if (out.size() >= kErrorDetailLimit) {
@@ -76,7 +76,7 @@ void ErrorQueue::push(int code, std::string_view detail) {
         m_entries.back() = Entry{error::QueueOverflow, {}};
         return;
     }
-    m_entries.push_back(Entry{code, cleanDetail(detail)});
+    m_entries.push_back(Entry{code, CleanDetail(detail)});
 }
 
 std::string ErrorQueue::pop() {

@@ -8,16 +8,16 @@ namespace vantrel::scpi {
 
 namespace {
 
-bool isLetter(char c) {
+bool IsLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-bool isDigit(char c) {
+bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
-bool isSpace(char c) {
+bool IsSpace(char c) {
     return c == ' ' || c == '\t';
 }
-char upper(char c) {
+char Upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
@@ -38,7 +38,7 @@ class CommandReader {
             m_c.query = true;
             ++m_i;
         }
-        if (!atEnd() && !isSpace(peek())) {
+        if (!atEnd() && !IsSpace(peek())) {
             return fail("unexpected character after header");
         }
         skipSpace();
@@ -65,7 +65,7 @@ class CommandReader {
     bool atEnd() const { return m_i >= m_s.size(); }
     char peek() const { return atEnd() ? '\0' : m_s[m_i]; }
     void skipSpace() {
-        while (!atEnd() && isSpace(m_s[m_i])) {
+        while (!atEnd() && IsSpace(m_s[m_i])) {
             ++m_i;
         }
     }
@@ -83,8 +83,8 @@ class CommandReader {
         if (peek() == '*') {
             ++m_i;
             std::string name = "*";
-            while (isLetter(peek())) {
-                name += upper(m_s[m_i++]);
+            while (IsLetter(peek())) {
+                name += Upper(m_s[m_i++]);
             }
             if (name.size() == 1) {
                 return failed("'*' without a command name");
@@ -98,16 +98,16 @@ class CommandReader {
             ++m_i;
         }
         for (;;) {
-            if (!isLetter(peek())) {
+            if (!IsLetter(peek())) {
                 return failed("a header mnemonic must start with a letter");
             }
             std::string name;
-            while (isLetter(peek()) || peek() == '_') {
-                name += upper(m_s[m_i++]);
+            while (IsLetter(peek()) || peek() == '_') {
+                name += Upper(m_s[m_i++]);
             }
             Mnemonic m{std::move(name), std::nullopt};
             const std::size_t digits = m_i;
-            while (isDigit(peek())) {
+            while (IsDigit(peek())) {
                 ++m_i;
             }
             if (m_i > digits) {
@@ -121,7 +121,7 @@ class CommandReader {
                 std::from_chars(m_s.data() + digits, m_s.data() + m_i, value);
                 m.suffix = value;
             }
-            if (isLetter(peek()) || peek() == '_') {
+            if (IsLetter(peek()) || peek() == '_') {
                 return failed("letters after a header suffix");
             }
             m_c.path.push_back(std::move(m));
@@ -137,16 +137,16 @@ class CommandReader {
         if (c == '"' || c == '\'') {
             return readString(c);
         }
-        if (isLetter(c)) {
+        if (IsLetter(c)) {
             Parameter p;
             p.kind = Parameter::Kind::Word;
-            while (isLetter(peek()) || isDigit(peek()) || peek() == '_') {
-                p.text += upper(m_s[m_i++]);
+            while (IsLetter(peek()) || IsDigit(peek()) || peek() == '_') {
+                p.text += Upper(m_s[m_i++]);
             }
             m_c.parameters.push_back(std::move(p));
             return true;
         }
-        if (isDigit(c) || c == '+' || c == '-' || c == '.') {
+        if (IsDigit(c) || c == '+' || c == '-' || c == '.') {
             return readNumber();
         }
         if (atEnd() || c == ',') {
@@ -184,13 +184,13 @@ class CommandReader {
             ++m_i;
         }
         std::size_t mantissaDigits = 0;
-        while (isDigit(peek())) {
+        while (IsDigit(peek())) {
             ++m_i;
             ++mantissaDigits;
         }
         if (peek() == '.') {
             ++m_i;
-            while (isDigit(peek())) {
+            while (IsDigit(peek())) {
                 ++m_i;
                 ++mantissaDigits;
             }
@@ -203,21 +203,21 @@ class CommandReader {
         const std::size_t beforeExponent = m_i;
         if (peek() == 'E' || peek() == 'e') {
             std::size_t j = m_i + 1;
-            while (j < m_s.size() && isSpace(m_s[j])) {
+            while (j < m_s.size() && IsSpace(m_s[j])) {
                 ++j;
             }
             if (j < m_s.size() && (m_s[j] == '+' || m_s[j] == '-')) {
                 ++j;
             }
             const std::size_t expDigits = j;
-            while (j < m_s.size() && isDigit(m_s[j])) {
+            while (j < m_s.size() && IsDigit(m_s[j])) {
                 ++j;
             }
             m_i = j > expDigits ? j : beforeExponent;
         }
         std::string digits;
         for (std::size_t k = start; k < m_i; ++k) {
-            if (!isSpace(m_s[k])) {
+            if (!IsSpace(m_s[k])) {
                 digits += m_s[k];
             }
         }
@@ -232,10 +232,10 @@ class CommandReader {
             return failed("number out of range");
         }
         skipSpace();
-        while (isLetter(peek())) {
-            p.unit += upper(m_s[m_i++]);
+        while (IsLetter(peek())) {
+            p.unit += Upper(m_s[m_i++]);
         }
-        if (isDigit(peek()) || peek() == '_' || peek() == '.') {
+        if (IsDigit(peek()) || peek() == '_' || peek() == '.') {
             return failed("invalid number");
         }
         m_c.parameters.push_back(std::move(p));
@@ -272,7 +272,7 @@ std::vector<Command> ParseLine(std::string_view line) {
     // White space only after the last separator (or on the whole line) is no command.
     auto blank = [](std::string_view s) {
         for (const char c : s) {
-            if (!isSpace(c)) {
+            if (!IsSpace(c)) {
                 return false;
             }
         }

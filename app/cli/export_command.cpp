@@ -42,7 +42,7 @@ class Output {
     Output& operator=(const Output&) = delete;
 
     bool create(const std::string& path, std::string& error) {
-        m_fd = createNewFile(path);
+        m_fd = CreateNewFile(path);
         if (m_fd < 0) {
             error = path + ": " + std::strerror(errno);
             return false;
@@ -51,7 +51,7 @@ class Output {
     }
     bool write(std::string_view text) {
         off_t ignored = 0;
-        m_ok = m_ok && writeAll(m_fd, text, ignored);
+        m_ok = m_ok && WriteAll(m_fd, text, ignored);
         if (!m_ok && m_error.empty()) {
             m_error = std::strerror(errno);
         }

@@ -30,7 +30,7 @@ struct Lines {
     bool clean = false;       // readable, no bare LF, nothing after the last line
 };
 
-Lines countLines(const std::filesystem::path& path) {
+Lines CountLines(const std::filesystem::path& path) {
     Lines lines;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -61,7 +61,7 @@ int runScpi() {
     }
     sim::SteadyClock clock;
     sim::SimBench bench(clock, 1);
-    setUpBench(bench);
+    SetUpBench(bench);
     CountingController counting(bench);
     BoundedDeviceController hid(counting);
 
@@ -71,7 +71,7 @@ int runScpi() {
     {
         TOstrel window(hid);
         window.show();
-        if (!pollAndRecordBoth(window, kPollingPeriodMs)) {
+        if (!PollAndRecordBoth(window, kPollingPeriodMs)) {
             return 2;
         }
         loggerFile = window.controls().QXLogger_FileName->caption();
@@ -111,8 +111,8 @@ int runScpi() {
         QApplication::exec();
         // The server goes, then the window: its FormDestroy closes both record files.
     }
-    const Lines logger = countLines(directory.path() / loggerFile);
-    const Lines meter = countLines(directory.path() / meterFile);
+    const Lines logger = CountLines(directory.path() / loggerFile);
+    const Lines meter = CountLines(directory.path() / meterFile);
     std::printf(
         "scpi-figures longest_gap_ms=%lld probes=%llu logger_accepted=%llu logger_lines=%llu "
         "meter_accepted=%llu meter_lines=%llu files_whole=%d\n",

@@ -24,13 +24,13 @@ namespace {
 
 using namespace vantrel;
 
-void check(bool ok) {
+void Check(bool ok) {
     if (!ok) {
         __builtin_trap();
     }
 }
 
-std::string recordDirectory() {
+std::string RecordDirectory() {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("scpi_line_fuzz." + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -40,7 +40,7 @@ std::string recordDirectory() {
 // One program for the whole run: building it per input would cost more than the lines do.
 struct Rig {
     Rig()
-        : directory(recordDirectory()),
+        : directory(RecordDirectory()),
           program(window.controls(), window.services(), bench, {}, directory) {
         bench.connectMeterToGeneratorOutput1();
         program.FormCreate();
@@ -78,13 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             rig.poll();
             session.resume();
         }
-        check(!session.waiting());
+        Check(!session.waiting());
         const std::string out = session.takeOutput();
-        check(out.empty() || (out.back() == '\n' && out.find('\n') == out.size() - 1));
-        check(session.errorCount() <= scpi::kErrorQueueSize);
+        Check(out.empty() || (out.back() == '\n' && out.find('\n') == out.size() - 1));
+        Check(session.errorCount() <= scpi::kErrorQueueSize);
         const WindowControls c = rig.program.controls();
-        check(c.FiltrN->value() >= 3 && c.FiltrN->value() <= 100);
-        check(c.Logger_Period_JvSpinEdit->value() >= 10 &&
+        Check(c.FiltrN->value() >= 3 && c.FiltrN->value() <= 100);
+        Check(c.Logger_Period_JvSpinEdit->value() >= 10 &&
               c.Logger_Period_JvSpinEdit->value() <= 1000);
         start = lf + 1;
     }

@@ -10,7 +10,7 @@ namespace {
 
 // One command written back as: header path with suffixes, '?' for a query, then its
 // parameters as N<number><unit>, W<word> or S<string>; or E<error> when it failed.
-std::string shape(const Command& c) {
+std::string Shape(const Command& c) {
     if (c.error != 0) {
         return "E" + std::to_string(c.error);
     }
@@ -41,10 +41,10 @@ std::string shape(const Command& c) {
     return out;
 }
 
-std::string shapes(const std::string& line) {
+std::string Shapes(const std::string& line) {
     std::string out;
     for (const Command& c : ParseLine(line)) {
-        out += (out.empty() ? "" : " | ") + shape(c);
+        out += (out.empty() ? "" : " | ") + Shape(c);
     }
     return out;
 }
@@ -83,10 +83,10 @@ TEST(ScpiLine, TakesLinesApartAsTheGrammarSays) {
         {"MEAS\xff?;*IDN?", "E-102 | *IDN?"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(shapes(c.line), c.expected) << "line: " << c.line;
+        EXPECT_EQ(Shapes(c.line), c.expected) << "line: " << c.line;
     }
     // A NUL byte inside a line (the table's C strings cannot hold one).
-    EXPECT_EQ(shapes(std::string("MEAS\0?", 6)), "E-102");
+    EXPECT_EQ(Shapes(std::string("MEAS\0?", 6)), "E-102");
 }
 
 TEST(ScpiUnits, MultipliersOfTheBaseUnitOnly) {

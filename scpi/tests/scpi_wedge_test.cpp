@@ -40,10 +40,10 @@ TEST(ScpiWedge, AMeasurementOfAWedgedInstrumentAnswersWithinItsWait) {
         tick();
     }
     bench.freqMeter().hangAtTransfer(1, 1500ms);
-    for (int i = 0; i < 20 && program.link().Answering(InstrumentKind::FreqMeter); ++i) {
+    for (int i = 0; i < 20 && program.link().answering(InstrumentKind::FreqMeter); ++i) {
         tick();
     }
-    ASSERT_FALSE(program.link().Answering(InstrumentKind::FreqMeter));
+    ASSERT_FALSE(program.link().answering(InstrumentKind::FreqMeter));
 
     const auto started = std::chrono::steady_clock::now();
     session.run("MEAS:FREQ?");
