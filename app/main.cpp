@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
         vantrel::hid::HidapiController hid;
         code = RunVantrel(app, [&hid, &options] {
             auto window = std::make_unique<TOstrel>(hid, nullptr, options.recordDirectory);
+            window->keepFace(vantrel::qt::StartScpiServer(window->program(), options.scpi));
             hid.setAccessRefusedHandler(
                 [w = QPointer<TOstrel>(window.get())](const std::string& devnode, int error) {
                     if (w) {

@@ -3,6 +3,8 @@
 // adapters; the whole-program tests build the same on fake controls and simulated instruments.
 #pragma once
 
+#include <functional>
+
 #include "controls/chart_viewer.h"
 #include "controls/held_chart.h"
 #include "controls/window_controls.h"
@@ -44,6 +46,10 @@ class Program {
     // Runs after each reading the logger's or the meter's tick has shown (the readouts hold it),
     // for the faces of the program that report readings; one handler per kind.
     void onFreshReading(InstrumentKind kind, std::function<void()> handler);
+
+    // The window's controls and services, as the program was built on them.
+    const WindowControls& controls() const { return m_c; }
+    const WindowServices& services() const { return m_services; }
 
     Link& link() { return m_link; }
     Logger& logger() { return m_logger; }

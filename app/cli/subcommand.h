@@ -37,5 +37,6 @@ extern const Subcommand kReadCommand;
 extern const Subcommand kRecordCommand;
 extern const Subcommand kGeneratorCommand;
 extern const Subcommand kExportCommand;
+extern const Subcommand kServeCommand;
 
 }  // namespace vantrel::cli

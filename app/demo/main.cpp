@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
         std::unique_ptr<vantrel::demo::BenchWindow> benchWindow;
         code = RunVantrel(app, [&] {
             auto window = std::make_unique<TOstrel>(devices, nullptr, options.recordDirectory);
+            window->keepFace(vantrel::qt::StartScpiServer(window->program(), options.scpi));
             benchWindow = std::make_unique<vantrel::demo::BenchWindow>(bench);
             benchWindow->move(kBenchX, kBenchY);
             benchWindow->show();

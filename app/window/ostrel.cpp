@@ -53,6 +53,7 @@ struct TOstrel::Wiring {
     WindowControls controls;
     WindowServices services;
     std::unique_ptr<Program> program;
+    std::vector<std::unique_ptr<QObject>> faces;  // act on the program: destroyed before it
 
     void add(std::string_view name, std::unique_ptr<Control> adapter) {
         byName.emplace(std::string(name), adapter.get());
@@ -282,6 +283,7 @@ TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& r
 }
 
 TOstrel::~TOstrel() {
+    m_wiring->faces.clear();
     FormDestroy();
     m_hid.setArrivalHandler({});
     m_hid.setRemovalHandler({});
@@ -308,6 +310,12 @@ void TOstrel::FormDestroy() {
 
 void TOstrel::showAccessRefused(const std::string& devnode, int error) {
     vantrel::qt::ShowAccessRefused(this, devnode, error);
+}
+
+void TOstrel::keepFace(std::unique_ptr<QObject> face) {
+    if (face) {
+        m_wiring->faces.push_back(std::move(face));
+    }
 }
 
 const WindowControls& TOstrel::controls() const {

@@ -43,6 +43,10 @@ class TOstrel : public QWidget {
     // the commands that install the udev rule, in a box that does not stop the event loop.
     void showAccessRefused(const std::string& devnode, int error);
 
+    // An object that acts on the program (the SCPI server): the window keeps it and destroys it
+    // first, before the record files close and the program goes. Null is ignored.
+    void keepFace(std::unique_ptr<QObject> face);
+
     // The controls as the program sees them, and the program itself (for tests and tools).
     const vantrel::WindowControls& controls() const;
     vantrel::Program& program();

@@ -238,6 +238,11 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, const char* des
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("A record file for --view."),
                                  QStringLiteral("[FILE...]"));
+    const QCommandLineOption scpi(
+        QStringLiteral("scpi"),
+        QStringLiteral("Serves SCPI commands on TCP port PORT of ADDR (default 127.0.0.1)."),
+        QStringLiteral("[ADDR:]PORT"));
+    parser.addOption(scpi);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
@@ -279,6 +284,14 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, const char* des
     if (result.options.view) {
         for (const QString& file : parser.positionalArguments()) {
             result.options.viewFiles.push_back(file.toStdString());
+        }
+    }
+    if (parser.isSet(scpi)) {
+        QString error;
+        result.options.scpi = vantrel::qt::ParseScpiEndpoint(parser.value(scpi), &error);
+        if (!result.options.scpi) {
+            result.exitCode = 1;
+            result.message = error.toStdString();
         }
     }
     return result;

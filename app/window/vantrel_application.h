@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/scpi/scpi_server.h"
 #include "controls/services.h"
 
 class QWidget;
@@ -106,11 +107,13 @@ class VantrelApplication : public WarmedUpApplication {
 // The options of both programs' command lines:
 //   --record-dir DIR   where record files are created (default: the current directory)
 //   --view [FILE...]   the record viewer on these files instead of the bench's window
+//   --scpi [ADDR:]PORT the SCPI server (app/scpi/scpi_server.h); off when not given
 //   --help, --version
 struct VantrelOptions {
     std::string recordDirectory;  // absolute, or empty for the current directory
     bool view = false;
     std::vector<std::string> viewFiles;  // as given
+    std::optional<vantrel::qt::ScpiEndpoint> scpi;
 };
 
 // The descriptions the help texts of the two programs start with.
@@ -124,7 +127,7 @@ inline constexpr char kDemoDescription[] =
 // What the arguments (program name first) ask for, or the text to print and the exit code when
 // the program is not to run: the help or version text (code 0), or the reason a command line is
 // refused and the usage line (code 1): an unknown option, a missing value, a record directory
-// that is not one. `description` starts the help text.
+// that is not one, an SCPI address that is not one. `description` starts the help text.
 struct ParsedCommandLine {
     VantrelOptions options;
     std::optional<int> exitCode;  // set: print `message` and exit with it

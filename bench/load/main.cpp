@@ -21,6 +21,11 @@
 //       logger wedged for 6 s; the last line reads "longest gap: N ms", the longest pause of a
 //       5 ms timer on the user-interface thread during the wedge. Exit 0 up to 100 ms, 1 above.
 //       FILE (PNG) receives a picture of the window halfway through the wedge.
+//   vantrel-load --scpi
+//       The server side of the SCPI load run (bench/scpi_load.py): the window polling and
+//       recording both instruments every 10 ms with its SCPI server on a free port, printed as
+//       "scpi port N"; runs until standard input ends, then prints the probe's longest gap and
+//       the record lines beside the answers counted at the device.
 //   vantrel-load --baseline | --window [--held] [--direct] [--seconds N] [--warmup N] [--keep]
 //       One run in this process, printing its figures line (what the two above run as their
 //       children). --held holds both charts of the window from the start, as their "Пауза"
@@ -42,6 +47,7 @@
 #include "bench/child_process.h"
 #include "bench/load/baseline_run.h"
 #include "bench/load/load_report.h"
+#include "bench/load/scpi_run.h"
 #include "bench/load/wedge_run.h"
 #include "bench/load/window_run.h"
 #include "link/bounded_hid_device.h"
@@ -50,7 +56,7 @@ namespace {
 
 using vantrel::load::RunSettings;
 
-enum class Mode { Load, Handoff, Soak, Wedge, Baseline, Window, Help };
+enum class Mode { Load, Handoff, Soak, Wedge, Scpi, Baseline, Window, Help };
 
 struct Options {
     Mode mode = Mode::Load;
@@ -62,7 +68,7 @@ struct Options {
 };
 
 constexpr const char* kUsage =
-    "usage: vantrel-load [--handoff | --soak | --wedge | --baseline | --window [--held] "
+    "usage: vantrel-load [--handoff | --soak | --wedge | --scpi | --baseline | --window [--held] "
     "[--direct]] [--seconds N] [--warmup N] [--rounds R] [--keep]\n"
     "  (none)      the load run: a bare baseline, then the window polling and recording both\n"
     "              instruments every 10 ms; the last line gives the ratios\n"
@@ -72,6 +78,7 @@ constexpr const char* kUsage =
     "  --wedge [--picture FILE]   the latency probe: the logger wedged for 6 s while both\n"
     "              are polled; the last line reads \"longest gap: N ms\", exit 1 above 100 ms;\n"
     "              FILE receives a picture of the window during the wedge\n"
+    "  --scpi      the server of the SCPI load run (bench/scpi_load.py drives it)\n"
     "  --baseline, --window   one run in this process (what the load run runs as children);\n"
     "              --held holds both charts of the window from the start, --direct has\n"
     "              the window call its instruments without their workers\n"
@@ -102,6 +109,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.settings.direct = true;
         } else if (a == "--wedge") {
             o.mode = Mode::Wedge;
+        } else if (a == "--scpi") {
+            o.mode = Mode::Scpi;
         } else if (a == "--help" || a == "-h") {
             o.mode = Mode::Help;
         } else if (a == "--baseline") {
@@ -195,6 +204,10 @@ int main(int argc, char** argv) {
         case Mode::Window: {
             VantrelApplication app(qtArgc, qtArgv);
             return vantrel::load::RunWindow(options.settings, options.keep);
+        }
+        case Mode::Scpi: {
+            VantrelApplication app(qtArgc, qtArgv);
+            return vantrel::load::runScpi();
         }
         case Mode::Wedge: {
             VantrelApplication app(qtArgc, qtArgv);
