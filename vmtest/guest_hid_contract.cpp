@@ -143,10 +143,12 @@ INSTANTIATE_HID_DEVICE_CONTRACT(BoundedHidapi, [] { return std::make_unique<Hidr
 TEST(ConcurrentHidrawOpens, AcceptedAndRefusedOpensAtOnceEachGetTheirAnswer) {
     constexpr int kRounds = 20;
     std::vector<std::unique_ptr<HidrawRig>> plugged;
+    plugged.reserve(3);
     for (int i = 0; i < 3; ++i) {
         plugged.push_back(std::make_unique<HidrawRig>(false));
     }
     std::vector<hid::HidNodeInfo> nodes;
+    nodes.reserve(6);
     for (const auto& rig : plugged) {
         nodes.push_back(rig->info());
     }
@@ -157,6 +159,7 @@ TEST(ConcurrentHidrawOpens, AcceptedAndRefusedOpensAtOnceEachGetTheirAnswer) {
     }
     for (int round = 0; round < kRounds; ++round) {
         std::vector<std::shared_ptr<BoundedHidDevice>> devices;
+        devices.reserve(nodes.size());
         for (const hid::HidNodeInfo& node : nodes) {
             devices.push_back(std::make_shared<BoundedHidDevice>(
                 std::make_shared<hid::HidapiDevice>(node), kGuestTransferWait));
