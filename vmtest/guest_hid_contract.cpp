@@ -207,6 +207,24 @@ void RunHidDeviceContract(GuestBench& bench) {
           "accepted and refused opens at once get their answers (" +
               std::to_string(cases) + " of 13 cases)");
     Check(HidrawNodes() == 0, "no node of the contract's loggers is left");
+    // A udev daemon re-broadcasts each event once its rules ran, seconds later on the emulated
+    // machine: wait until it has done so for the contract's nodes, so that the service, whose
+    // monitor starts listening only after this, never hears of them.
+    udev* context = udev_new();
+    udev_queue* queue = context != nullptr ? udev_queue_new(context) : nullptr;
+    if (queue != nullptr) {
+        Check(PumpUntil(
+                  [queue] {
+                      return udev_queue_get_udev_is_active(queue) == 0 ||
+                             udev_queue_get_queue_is_empty(queue) != 0;
+                  },
+                  kArrivalMs),
+              "the udev daemon, if one runs, has handled the contract's events");
+        udev_queue_unref(queue);
+    }
+    if (context != nullptr) {
+        udev_unref(context);
+    }
     g_bench = nullptr;
 }
 
