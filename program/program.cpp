@@ -29,11 +29,16 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
                    KindAttachment{controls.QXFrequencyMeter_Label, controls.QXFrequencyMeter_Timer,
                                   [this] { m_freqMeter.FreqMeter_ReadCoefficient(); }}}),
       m_discovery(m_link,
-                  {[this](InstrumentKind k) { m_attachments.attached(k); },
+                  {[this](InstrumentKind k) {
+                       m_attachments.attached(k);
+                       tellPresence(k, m_link.Answering(k) ? InstrumentPresence::Online
+                                                           : InstrumentPresence::NotAnswering);
+                   },
                    [this](InstrumentKind k) {
                        m_attachments.removed(k);
                        m_stale.absent(k);
                        sessionSilent(k);
+                       tellPresence(k, InstrumentPresence::Absent);
                    }},
                   std::move(accepted)),
       m_oscilloscopeViewer(
@@ -72,6 +77,10 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
         m_stale.answering(kind, answering);
         if (!answering) {
             sessionSilent(kind);
+        }
+        if (m_link.IsAttached(kind)) {
+            tellPresence(kind, answering ? InstrumentPresence::Online
+                                         : InstrumentPresence::NotAnswering);
         }
     });
     hid.setArrivalHandler([this](const std::shared_ptr<HidDevice>& d) { OnUSBConnect(d); });
@@ -141,6 +150,22 @@ void Program::setDiagnostics(DiagnosticLog link, DiagnosticLog recording) {
     m_discovery.setLog(std::move(link));
     m_loggerSession.setLog(recording);
     m_freqMeterSession.setLog(std::move(recording));
+}
+
+void Program::setObservers(ReadingObserver* readings, InstrumentObserver* instruments) {
+    m_loggerSession.setReadingObserver(readings);
+    m_freqMeterSession.setReadingObserver(readings);
+    m_instrumentObserver = instruments;
+}
+
+void Program::tellPresence(InstrumentKind kind, InstrumentPresence presence) {
+    std::string& serial = m_serials[static_cast<int>(kind)];
+    if (const std::shared_ptr<HidDevice>& device = m_link.device(kind)) {
+        serial = device->serialNumber();
+    }
+    if (m_instrumentObserver != nullptr) {
+        m_instrumentObserver->instrumentPresence(kind, serial, presence);
+    }
 }
 
 void Program::FormCreate() {

@@ -13,7 +13,9 @@
 #include "link/link.h"
 #include "logger/logger.h"
 #include "program/instrument_attachments.h"
+#include "program/instrument_observer.h"
 #include "program/stale_readouts.h"
+#include "recording/reading_observer.h"
 #include "recording/record_session.h"
 
 namespace vantrel {
@@ -40,6 +42,9 @@ class Program {
     // Where the link and discovery (`link`) and the two recording sessions (`recording`) tell
     // what they refused or what failed; empty: nothing is told.
     void setDiagnostics(DiagnosticLog link, DiagnosticLog recording);
+    // Who is told of every accepted reading of both instruments and of every instrument's
+    // presence (not owned, they must outlive the program; null: nobody).
+    void setObservers(ReadingObserver* readings, InstrumentObserver* instruments);
 
     Link& link() { return m_link; }
     Logger& logger() { return m_logger; }
@@ -58,6 +63,7 @@ class Program {
     void sessionSilent(InstrumentKind kind);
     // The controls the instruments draw on: the window's, with the two charts held.
     WindowControls instrumentControls();
+    void tellPresence(InstrumentKind kind, InstrumentPresence presence);
 
     WindowControls m_c;
     WindowServices m_services;
@@ -74,6 +80,8 @@ class Program {
     ChartViewer m_oscilloscopeViewer;
     ChartViewer m_stripViewer;
     StaleReadouts m_stale;
+    InstrumentObserver* m_instrumentObserver = nullptr;
+    std::array<std::string, kInstrumentKinds> m_serials;  // of the last device of each kind
 };
 
 }  // namespace vantrel
