@@ -2,6 +2,7 @@
 #include <QPointer>
 
 #include "app/hid/hidapi_controller.h"
+#include "app/window/broker_face.h"
 #include "app/window/ostrel.h"
 #include "app/window/vantrel_application.h"
 #include "link/bounded_hid_device.h"
@@ -12,12 +13,18 @@ int main(int argc, char** argv) {
     }
     VantrelApplication app(argc, argv);
     const VantrelOptions options = commandLineOptions();
+    // Declared before the window so that it outlives it: the window's readings go to it.
+    const std::unique_ptr<vantrel::mqtt::BrokerPublisher> broker =
+        startBrokerPublisher(options.broker);
     int code = 0;
     {
         // Declared before the window so that it outlives it.
         vantrel::hid::HidapiController hid;
-        code = runVantrel(app, [&hid, &options] {
+        code = runVantrel(app, [&hid, &options, &broker] {
             auto window = std::make_unique<TOstrel>(hid, nullptr, options.recordDirectory);
+            if (broker) {
+                publishWindow(*window, *broker);
+            }
             hid.setAccessRefusedHandler(
                 [w = QPointer<TOstrel>(window.get())](const std::string& devnode, int error) {
                     if (w) {

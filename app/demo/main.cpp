@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/demo/bench_window.h"
+#include "app/window/broker_face.h"
 #include "app/window/ostrel.h"
 #include "app/window/vantrel_application.h"
 #include "link/bounded_device_controller.h"
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
     const VantrelOptions options = commandLineOptions();
     // Declared before the windows, so that they go first; the clock outlives the device workers.
     vantrel::sim::SteadyClock clock;
+    // Outlives the window, whose readings go to it.
+    const std::unique_ptr<vantrel::mqtt::BrokerPublisher> broker =
+        startBrokerPublisher(options.broker);
     int code = 0;
     {
         vantrel::sim::SimBench bench(clock, 1);
@@ -52,6 +56,9 @@ int main(int argc, char** argv) {
         std::unique_ptr<vantrel::demo::BenchWindow> benchWindow;
         code = runVantrel(app, [&] {
             auto window = std::make_unique<TOstrel>(devices, nullptr, options.recordDirectory);
+            if (broker) {
+                publishWindow(*window, *broker);
+            }
             benchWindow = std::make_unique<vantrel::demo::BenchWindow>(bench);
             benchWindow->move(kBenchX, kBenchY);
             benchWindow->show();

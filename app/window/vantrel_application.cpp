@@ -23,6 +23,7 @@
 #include <exception>
 #include <vector>
 
+#include "app/window/broker_face.h"
 #include "app/window/qt_services.h"
 #include "controls/window_layout.h"
 #include "generator/frequency_tables.h"
@@ -233,6 +234,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
         QStringLiteral("Creates the record files in DIR (default: the current directory)."),
         QStringLiteral("DIR"));
     parser.addOption(recordDir);
+    addBrokerOptions(parser);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
@@ -264,6 +266,12 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
             return result;
         }
         result.options.recordDirectory = QDir::cleanPath(info.absoluteFilePath()).toStdString();
+    }
+    std::string brokerError;
+    result.options.broker = brokerOptions(parser, brokerError);
+    if (!brokerError.empty()) {
+        result.exitCode = 1;
+        result.message = brokerError;
     }
     return result;
 }

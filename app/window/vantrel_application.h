@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "controls/services.h"
+#include "mqtt/broker_publisher.h"
 
 class QWidget;
 
@@ -105,8 +106,10 @@ class VantrelApplication : public WarmedUpApplication {
 // The options of both programs' command lines:
 //   --record-dir DIR   where record files are created (default: the current directory)
 //   --help, --version
+//   --mqtt URL and its companions (broker_face.h)
 struct VantrelOptions {
     std::string recordDirectory;  // absolute, or empty for the current directory
+    std::optional<vantrel::mqtt::PublisherOptions> broker;  // set: publish to the broker
 };
 
 // What the arguments (program name first) ask for, or the text to print and the exit code when
