@@ -163,7 +163,10 @@ std::unique_ptr<BrokerPublisher> BrokerPublisher::start(PublisherOptions options
     mosquitto_connect_callback_set(p->m_mosq, &BrokerPublisher::onConnect);
     mosquitto_disconnect_callback_set(p->m_mosq, &BrokerPublisher::onDisconnect);
     mosquitto_publish_callback_set(p->m_mosq, &BrokerPublisher::onPublish);
-    mosquitto_reconnect_delay_set(p->m_mosq, 1, 30, true);
+    // Linear: 1 s, 2 s, 3 s, ... up to 30 s between attempts (libmosquitto's "exponential" one
+    // squares the count, 1, 4, 9, 16 s, and would keep a broker back after a short outage waiting
+    // for long).
+    mosquitto_reconnect_delay_set(p->m_mosq, 1, 30, false);
     const std::string will = o.broker.prefix + "/bench/status";
     int rc = mosquitto_will_set(p->m_mosq, will.c_str(), static_cast<int>(std::strlen(kOffline)),
                                 kOffline, 1, true);
@@ -242,6 +245,10 @@ void BrokerPublisher::stop(std::chrono::milliseconds drainFor) {
         }
         if (m_dropped > 0 && m_log) {
             m_log(std::to_string(m_dropped) + " readings dropped in all");
+        }
+        const std::size_t unsent = m_queue.size() + m_inFlight.size();
+        if (unsent > 0 && m_log) {
+            m_log(std::to_string(unsent) + " readings not acknowledged by the broker at exit");
         }
     }
     if (connected) {

@@ -16,7 +16,7 @@
 // takes them; past either bound the oldest is dropped and counted. At most kInFlight readings
 // are handed to libmosquitto without their acknowledgement; a connection lost meanwhile has
 // libmosquitto send them again after it reconnects (QoS 1: a duplicate repeats its "seq").
-// The connection is retried with a backoff from 1 s doubling up to 30 s, whatever the reason
+// The connection is retried with a backoff growing by 1 s per attempt up to 30 s, whatever the reason
 // it failed (unreachable, refused, closed, silent: the keep-alive of 10 s ends a connection
 // that does not answer). The statuses are published again on every connect.
 //

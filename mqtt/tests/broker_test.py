@@ -220,9 +220,10 @@ def readings(messages, prefix):
 
 
 def dropped_of(stderr):
-    m = re.search(r"publisher: MQTT .*?(\d+) dropped", stderr)
+    """Readings the publisher dropped from its queue, and those still waiting at its end."""
+    m = re.search(r"publisher: MQTT .*?(?:(\d+) waiting, )?(\d+) dropped", stderr)
     check(m, "no publisher line on standard error:\n" + stderr[-2000:])
-    return int(m.group(1))
+    return int(m.group(2)), int(m.group(1) or 0)
 
 
 def compare(lines, by_seq, allow_missing):
@@ -253,7 +254,7 @@ def compare(lines, by_seq, allow_missing):
 
 def outage(recorder, folder, queue_args, seconds, down_at):
     prefix = "lab/outage"
-    broker = Broker(folder)
+    broker = Broker(folder, "allow_anonymous true\n")
     broker.start()
     subscriber = Subscriber(broker.port, prefix)
     state = {"stopped": False, "restarted": False}
@@ -275,13 +276,18 @@ def outage(recorder, folder, queue_args, seconds, down_at):
         check(state["restarted"], "the run ended before the broker came back")
         subscriber.settle()
         messages = subscriber.taken()
+        with open(os.path.join(folder, "messages.json"), "w") as f:
+            json.dump(messages, f)
+        with open(os.path.join(folder, "recorder.err"), "w") as f:
+            f.write(err)
     finally:
         subscriber.close()
         broker.stop()
     check("connection lost" in err, "the loss was not told:\n" + err[-2000:])
     lines = record_lines(records)
     by_seq = readings(messages, prefix)
-    dropped = dropped_of(err)
+    dropped, waiting = dropped_of(err)
+    check(waiting == 0, f"{waiting} readings still waiting at the end:\n{err[-2000:]}")
     statuses = {t: p for t, p, _ in messages if t.endswith("/status")}
     return lines, by_seq, dropped, statuses, err
 
