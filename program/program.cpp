@@ -71,8 +71,18 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
             MeasuredHertz(CalibratedProduct(s.FreqMeter_RawCount, s.FreqMeter_Coefficient)));
     });
     bindEvents();
-    m_logger.onFreshReading([this] { m_stale.fresh(InstrumentKind::Logger); });
-    m_freqMeter.onFreshReading([this] { m_stale.fresh(InstrumentKind::FreqMeter); });
+    m_logger.onFreshReading([this] {
+        m_stale.fresh(InstrumentKind::Logger);
+        if (m_onFreshLogger) {
+            m_onFreshLogger();
+        }
+    });
+    m_freqMeter.onFreshReading([this] {
+        m_stale.fresh(InstrumentKind::FreqMeter);
+        if (m_onFreshMeter) {
+            m_onFreshMeter();
+        }
+    });
     m_link.setAnsweringHandler([this](InstrumentKind kind, bool answering) {
         m_stale.answering(kind, answering);
         if (!answering) {
@@ -143,6 +153,14 @@ void Program::bindEvents() {
 
     c.QXLogger_StartStop->onClick([this] { QXLogger_StartStopClick(); });
     c.QXFrequencyMeter_StartStop->onClick([this] { QXFrequencyMeter_StartStopClick(); });
+}
+
+void Program::onFreshReading(InstrumentKind kind, std::function<void()> handler) {
+    if (kind == InstrumentKind::Logger) {
+        m_onFreshLogger = std::move(handler);
+    } else if (kind == InstrumentKind::FreqMeter) {
+        m_onFreshMeter = std::move(handler);
+    }
 }
 
 void Program::setDiagnostics(DiagnosticLog link, DiagnosticLog recording) {

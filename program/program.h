@@ -46,6 +46,10 @@ class Program {
     // presence (not owned, they must outlive the program; null: nobody).
     void setObservers(ReadingObserver* readings, InstrumentObserver* instruments);
 
+    // Runs after each reading the logger's or the meter's tick has shown (the readouts hold it),
+    // for the faces of the program that report readings; one handler per kind.
+    void onFreshReading(InstrumentKind kind, std::function<void()> handler);
+
     Link& link() { return m_link; }
     Logger& logger() { return m_logger; }
     FreqMeter& freqMeter() { return m_freqMeter; }
@@ -82,6 +86,8 @@ class Program {
     StaleReadouts m_stale;
     InstrumentObserver* m_instrumentObserver = nullptr;
     std::array<std::string, kInstrumentKinds> m_serials;  // of the last device of each kind
+    std::function<void()> m_onFreshLogger;
+    std::function<void()> m_onFreshMeter;
 };
 
 }  // namespace vantrel

@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/core/broker_core.h"
 #include "app/window/ostrel.h"
 #include "program/program.h"
-
-Q_LOGGING_CATEGORY(vantrelMqtt, "vantrel.mqtt", QtInfoMsg)
 
 namespace {
 
@@ -70,9 +69,7 @@ std::unique_ptr<vantrel::mqtt::BrokerPublisher> startBrokerPublisher(
         return nullptr;
     }
     std::string error;
-    auto publisher = vantrel::mqtt::BrokerPublisher::start(
-        *options, [](const std::string& line) { qCInfo(vantrelMqtt, "%s", line.c_str()); },
-        error);
+    auto publisher = vantrel::qt::startPublisher(*options, error);
     if (!publisher) {
         std::fprintf(stderr, "%s\n", error.c_str());
         std::exit(1);

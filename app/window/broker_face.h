@@ -8,11 +8,10 @@
 //   --mqtt-credentials FILE    the user name and password, one line each (mode 0600)
 //   --mqtt-queue N, --mqtt-queue-bytes B   the queue's bounds while the broker is away
 //
-// What the publisher tells goes to the logging category "vantrel.mqtt" (shown from info up).
+// What the publisher tells goes to the logging category "vantrel.mqtt" (app/core/broker_core.h).
 #pragma once
 
 #include <QCommandLineParser>
-#include <QLoggingCategory>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,8 +19,6 @@
 #include "mqtt/broker_publisher.h"
 
 class TOstrel;
-
-Q_DECLARE_LOGGING_CATEGORY(vantrelMqtt)
 
 // Adds the options above to `parser`.
 void addBrokerOptions(QCommandLineParser& parser);

@@ -65,7 +65,7 @@ struct TOstrel::Parts {
 
     void build(TOstrel& window);
     QWidget* buildControl(TOstrel& window, const ControlLayout& s);
-    void bindControls();
+    void bindControls(Clock* recordClock);
 };
 
 namespace {
@@ -214,15 +214,17 @@ void TOstrel::Parts::build(TOstrel& window) {
     }
 }
 
-void TOstrel::Parts::bindControls() {
+void TOstrel::Parts::bindControls(Clock* recordClock) {
     WindowControls& c = controls;
 #define VANTREL_BIND(Kind, name) c.name = get<Kind>(#name);
     VANTREL_WINDOW_CONTROLS(VANTREL_BIND)
 #undef VANTREL_BIND
-    services = WindowServices{&clock, &beeper, &locale, &errors};
+    services =
+        WindowServices{recordClock != nullptr ? recordClock : &clock, &beeper, &locale, &errors};
 }
 
-TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& recordDirectory)
+TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& recordDirectory,
+                 Clock* clock)
     : QWidget(parent), m_parts(std::make_unique<Parts>()), m_hid(hid) {
     const WindowFrame& frame = mainWindowFrame();
     installFontSubstitutes();
@@ -246,7 +248,7 @@ TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& r
     setAutoFillBackground(true);
 
     m_parts->build(*this);
-    m_parts->bindControls();
+    m_parts->bindControls(clock);
     m_parts->program = std::make_unique<Program>(m_parts->controls, m_parts->services, hid,
                                                  AcceptedManufacturers{}, recordDirectory);
     m_parts->program->setDiagnostics(

@@ -1,0 +1,20 @@
+// The broker publisher as every program starts it: its log goes to the logging category
+// "vantrel.mqtt" (shown from info up; never a password).
+#pragma once
+
+#include <QLoggingCategory>
+#include <memory>
+#include <string>
+
+#include "mqtt/broker_publisher.h"
+
+Q_DECLARE_LOGGING_CATEGORY(vantrelMqtt)
+
+namespace vantrel::qt {
+
+// Starts libmosquitto's thread and the first connection attempt; null with the reason in
+// `error` when libmosquitto refuses the options.
+std::unique_ptr<mqtt::BrokerPublisher> startPublisher(const mqtt::PublisherOptions& options,
+                                                      std::string& error);
+
+}  // namespace vantrel::qt
