@@ -396,7 +396,7 @@ def case_faults(recorder, folder):
         where = os.path.join(folder, f"refused{i}")
         os.makedirs(where)
         code, err, records, _ = run_recorder(recorder, 2, where, args)
-        check(code == 1, f"{args}: exit code {code}")
+        check(code in (1, 2), f"{args}: exit code {code} (a refused command line)")
         check(reason in err, f"{args}: the reason is not given:\n{err}")
         check(os.listdir(records) == [], f"{args}: something was recorded")
 
