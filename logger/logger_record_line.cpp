@@ -83,12 +83,12 @@ void LoggerRecordLine::formValues(std::uint8_t status, const LoggerDataValues& v
             break;
         case LoggerMode::TenBitPeakInput1:
             m_reading.mode = "10bit-peak-input1";
-            volts({{"v1a", c1 * v.U1}, {"v1b", c1 * v.U2}});
+            volts({{"v1min", c1 * v.U1}, {"v1max", c1 * v.U2}});
             coefficient("k1", c1);
             break;
         case LoggerMode::TenBitPeakInput2:
             m_reading.mode = "10bit-peak-input2";
-            volts({{"v2a", c2 * v.U1}, {"v2b", c2 * v.U2}});
+            volts({{"v2min", c2 * v.U1}, {"v2max", c2 * v.U2}});
             coefficient("k2", c2);
             break;
     }

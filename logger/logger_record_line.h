@@ -15,8 +15,9 @@
 //
 // Every accepted answer is also told to the session's reading observer at the end of its tick,
 // with or without a file: the same clock reading, the mode and the line's values by name
-// (v1, k1, v2, k2 at 10 bits; v1a, v1b, k1, v2a, v2b, k2 at 8 bits; v1a, v1b, k1 or v2a, v2b, k2
-// for a single input with the peak detector), no values for an answer without samples.
+// (v1, k1, v2, k2 at 10 bits; v1a, v1b, k1, v2a, v2b, k2 at 8 bits; v1min, v1max, k1 or v2min,
+// v2max, k2 for a single input with the peak detector), no values for an answer without
+// samples.
 #pragma once
 
 #include <cstdint>

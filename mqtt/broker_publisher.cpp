@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <charconv>
 #include <chrono>
 #include <cstring>
@@ -230,6 +231,7 @@ void BrokerPublisher::stop(std::chrono::milliseconds drainFor) {
             if (!m_connected || (m_queue.empty() && m_inFlight.empty())) {
                 break;
             }
+            pumpLocked(true);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -264,8 +266,15 @@ void BrokerPublisher::reading(const Reading& reading) {
     const InstrumentKind kind = reading.source == ReadingSource::Logger
                                     ? InstrumentKind::Logger
                                     : InstrumentKind::FreqMeter;
-    const int offset = LocalUtcOffsetMinutes(reading.at);
     std::lock_guard lock(m_mutex);
+    // The zone's offset can only change on the hour: worked out once an hour, not per reading.
+    const LocalDate& d = reading.at.date;
+    const long hourKey = ((d.year * 100L + d.month) * 100L + d.day) * 100L + reading.at.time.hour;
+    if (hourKey != m_offsetHour) {
+        m_offsetHour = hourKey;
+        m_offsetMinutes = LocalUtcOffsetMinutes(reading.at);
+    }
+    const int offset = m_offsetMinutes;
     const std::string& serial = m_serials[static_cast<int>(kind)];
     Message m{ReadingTopic(m_options.broker.prefix, serialLevelLocked(kind), reading.source),
               ReadingPayload(reading, serial, ++m_sequence, offset)};
@@ -287,7 +296,7 @@ void BrokerPublisher::reading(const Reading& reading) {
                   m_connection + ")");
         }
     }
-    pumpLocked();
+    pumpLocked(false, 1);
 }
 
 void BrokerPublisher::instrumentPresence(InstrumentKind kind, const std::string& serial,
@@ -301,6 +310,8 @@ void BrokerPublisher::instrumentPresence(InstrumentKind kind, const std::string&
         return;
     }
     text = PresenceWords(presence);
+    // The readings before the change go first.
+    pumpLocked(true);
     if (m_connected) {
         mosquitto_publish(m_mosq, nullptr, topic.c_str(), static_cast<int>(text.size()),
                           text.data(), 1, true);
@@ -315,8 +326,20 @@ std::string BrokerPublisher::serialLevelLocked(InstrumentKind kind) const {
     return m_host + "-" + std::string(KindLevel(kind));
 }
 
-void BrokerPublisher::pumpLocked() {
-    while (m_connected && !m_queue.empty() && m_inFlight.size() < kInFlight) {
+void BrokerPublisher::pumpLocked(bool now, std::size_t most) {
+    if (!m_connected || m_queue.empty()) {
+        return;
+    }
+    const auto time = std::chrono::steady_clock::now();
+    // A queue half full goes at once, so that a small bound does not drop while connected.
+    const bool filling = m_queue.size() * 2 >= m_options.queueCount ||
+                         m_queueBytes * 2 >= m_options.queueBytes;
+    if (!now && !filling && time - m_handedOver < kHandOverEvery) {
+        return;
+    }
+    m_handedOver = time;
+    for (std::size_t n = 0;
+         n < most && m_connected && !m_queue.empty() && m_inFlight.size() < kInFlight; ++n) {
         Message& m = m_queue.front();
         int mid = 0;
         const int rc =
@@ -361,7 +384,7 @@ void BrokerPublisher::onConnect(mosquitto* /*m*/, void* self, int rc) {
     }
     p->setConnectionLocked(true, "connected");
     p->publishStatusesLocked();
-    p->pumpLocked();
+    p->pumpLocked(true);
 }
 
 void BrokerPublisher::onDisconnect(mosquitto* /*m*/, void* self, int rc) {
@@ -389,7 +412,7 @@ void BrokerPublisher::onPublish(mosquitto* /*m*/, void* self, int mid) {
     if (p->m_inFlight.erase(mid) > 0) {
         ++p->m_published;
     }
-    p->pumpLocked();
+    p->pumpLocked(true);
 }
 
 PublisherState BrokerPublisher::state() const {

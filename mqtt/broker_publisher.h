@@ -13,12 +13,16 @@
 // On a clean exit every instrument's status is set to "offline" as well.
 //
 // Readings wait in a queue bounded by count and by bytes (topic and payload) until the broker
-// takes them; past either bound the oldest is dropped and counted. At most kInFlight readings
-// are handed to libmosquitto without their acknowledgement; a connection lost meanwhile has
-// libmosquitto send them again after it reconnects (QoS 1: a duplicate repeats its "seq").
-// The connection is retried with a backoff growing by 1 s per attempt up to 30 s, whatever the reason
-// it failed (unreachable, refused, closed, silent: the keep-alive of 10 s ends a connection
-// that does not answer). The statuses are published again on every connect.
+// takes them; past either bound the oldest is dropped and counted. They are handed to
+// libmosquitto a batch at a time (so they reach the broker up to 0.2 s after they were taken):
+// the first of a batch by the reading that comes kHandOverEvery after the last hand-over (or
+// finds the queue half full), the rest by libmosquitto's thread as the broker acknowledges;
+// all of them on connecting, on a change of an instrument's presence and at exit. At most
+// kInFlight readings are handed over without their acknowledgement; a connection lost
+// meanwhile has libmosquitto send them again after it reconnects (QoS 1: a duplicate repeats
+// its "seq"). The connection is retried with a backoff growing by 1 s per attempt up to 30 s,
+// whatever the reason it failed (unreachable, refused, closed, silent: the keep-alive of 10 s
+// ends a connection that does not answer). The statuses are published again on every connect.
 //
 // Threads: reading() and instrumentPresence() are called on the user-interface thread and never
 // wait for the network: they format the payload and queue it under the publisher's lock, and at
@@ -29,6 +33,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -82,6 +87,11 @@ class BrokerPublisher final : public ReadingObserver, public InstrumentObserver 
   public:
     using Log = std::function<void(const std::string&)>;
     static constexpr std::size_t kInFlight = 200;
+    // The user-interface thread hands a reading to libmosquitto at most once per this time; the
+    // readings queued meanwhile follow from libmosquitto's own thread when the broker
+    // acknowledges it. Every hand-over from another thread wakes libmosquitto's thread, which
+    // costs more than the reading itself; a batch wakes it once.
+    static constexpr std::chrono::milliseconds kHandOverEvery{200};
 
     // Starts libmosquitto's thread and the first connection attempt; nothing with the reason in
     // `error` when libmosquitto refuses the options (a CA or key file it cannot use).
@@ -114,7 +124,10 @@ class BrokerPublisher final : public ReadingObserver, public InstrumentObserver 
     static void onPublish(mosquitto* m, void* self, int mid);
 
     // Under m_mutex.
-    void pumpLocked();
+    // Hands up to `most` queued readings over (up to kInFlight unacknowledged) when connected;
+    // unless `now`, only once kHandOverEvery has passed since the last hand-over or with the
+    // queue half full.
+    void pumpLocked(bool now, std::size_t most = SIZE_MAX);
     void publishStatusesLocked();
     void setConnectionLocked(bool connected, const std::string& words);
     std::string serialLevelLocked(InstrumentKind kind) const;
@@ -134,6 +147,9 @@ class BrokerPublisher final : public ReadingObserver, public InstrumentObserver 
     std::uint64_t m_dropped = 0;
     bool m_dropping = false;  // a drop was logged and the queue has not drained since
     bool m_connected = false;
+    long m_offsetHour = -1;  // the local date and hour m_offsetMinutes is for
+    int m_offsetMinutes = 0;
+    std::chrono::steady_clock::time_point m_handedOver{};
     std::string m_connection = "connecting";
     std::array<std::string, kInstrumentKinds> m_serials;
     std::map<std::string, std::string> m_statuses;  // topic -> retained status text
