@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         vantrel::sim::SimBench bench(clock, 1);
-        vantrel::sim::setUpDemoBench(bench);
+        vantrel::sim::SetUpDemoSignals(bench);
         // An instrument that vanishes does so inside a transfer, on its device worker; its removal
         // is delivered by the event loop, as the real bus delivers it.
         bench.setPendingHook([&bench] {
