@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -61,8 +61,7 @@ bool Readable(const std::string& path, const char* what, std::string& error) {
     return true;
 }
 
-std::optional<std::size_t> Bound(const std::string& text, const char* option,
-                                 std::string& error) {
+std::optional<std::size_t> Bound(const std::string& text, const char* option, std::string& error) {
     std::size_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || value == 0) {
@@ -191,8 +190,8 @@ std::unique_ptr<BrokerPublisher> BrokerPublisher::start(PublisherOptions options
     }
     p->m_statuses[will] = "online";
     // A broker that cannot be reached now is retried by the thread with the backoff.
-    rc = mosquitto_connect_async(p->m_mosq, o.broker.host.c_str(), o.broker.port,
-                                 kKeepAliveSeconds);
+    rc =
+        mosquitto_connect_async(p->m_mosq, o.broker.host.c_str(), o.broker.port, kKeepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS) {
         const std::string why =
             rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc);
@@ -207,8 +206,8 @@ std::unique_ptr<BrokerPublisher> BrokerPublisher::start(PublisherOptions options
     p->m_started = true;
     if (p->m_log) {
         p->m_log("publishing to " + std::string(o.broker.tls ? "mqtts://" : "mqtt://") +
-                 o.broker.host + ":" + std::to_string(o.broker.port) + " under " +
-                 o.broker.prefix + "/");
+                 o.broker.host + ":" + std::to_string(o.broker.port) + " under " + o.broker.prefix +
+                 "/");
     }
     return p;
 }
@@ -263,9 +262,8 @@ void BrokerPublisher::stop(std::chrono::milliseconds drainFor) {
 }
 
 void BrokerPublisher::reading(const Reading& reading) {
-    const InstrumentKind kind = reading.source == ReadingSource::Logger
-                                    ? InstrumentKind::Logger
-                                    : InstrumentKind::FreqMeter;
+    const InstrumentKind kind = reading.source == ReadingSource::Logger ? InstrumentKind::Logger
+                                                                        : InstrumentKind::FreqMeter;
     std::lock_guard lock(m_mutex);
     // The zone's offset can only change on the hour: worked out once an hour, not per reading.
     const LocalDate& d = reading.at.date;
@@ -303,8 +301,7 @@ void BrokerPublisher::instrumentPresence(InstrumentKind kind, const std::string&
                                          InstrumentPresence presence) {
     std::lock_guard lock(m_mutex);
     m_serials[static_cast<int>(kind)] = serial;
-    const std::string topic =
-        m_options.broker.prefix + "/" + serialLevelLocked(kind) + "/status";
+    const std::string topic = m_options.broker.prefix + "/" + serialLevelLocked(kind) + "/status";
     std::string& text = m_statuses[topic];
     if (text == PresenceWords(presence)) {
         return;
@@ -332,8 +329,8 @@ void BrokerPublisher::pumpLocked(bool now, std::size_t most) {
     }
     const auto time = std::chrono::steady_clock::now();
     // A queue half full goes at once, so that a small bound does not drop while connected.
-    const bool filling = m_queue.size() * 2 >= m_options.queueCount ||
-                         m_queueBytes * 2 >= m_options.queueBytes;
+    const bool filling =
+        m_queue.size() * 2 >= m_options.queueCount || m_queueBytes * 2 >= m_options.queueBytes;
     if (!now && !filling && time - m_handedOver < kHandOverEvery) {
         return;
     }
@@ -417,8 +414,7 @@ void BrokerPublisher::onPublish(mosquitto* /*m*/, void* self, int mid) {
 
 PublisherState BrokerPublisher::state() const {
     std::lock_guard lock(m_mutex);
-    return {m_connected, m_connection, m_published, m_dropped,
-            m_queue.size() + m_inFlight.size()};
+    return {m_connected, m_connection, m_published, m_dropped, m_queue.size() + m_inFlight.size()};
 }
 
 std::string BrokerPublisher::stateText() const {

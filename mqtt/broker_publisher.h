@@ -77,7 +77,7 @@ std::optional<PublisherOptions> PublisherOptionsOf(const PublisherArguments& arg
 
 struct PublisherState {
     bool connected = false;
-    std::string connection;  // "connected", "connecting", or the last failure in words
+    std::string connection;       // "connected", "connecting", or the last failure in words
     std::uint64_t published = 0;  // readings acknowledged by the broker
     std::uint64_t dropped = 0;    // readings dropped from the full queue
     std::size_t queued = 0;       // readings waiting, handed over ones included

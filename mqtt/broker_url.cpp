@@ -61,8 +61,9 @@ std::optional<BrokerUrl> ParseBrokerUrl(std::string_view url, std::string& error
         pathStart == std::string_view::npos ? std::string_view{} : rest.substr(pathStart + 1);
 
     if (authority.find('@') != std::string_view::npos) {
-        error = "a user name or password in the URL is refused: give them with "
-                "--mqtt-credentials FILE";
+        error =
+            "a user name or password in the URL is refused: give them with "
+            "--mqtt-credentials FILE";
         return std::nullopt;
     }
     std::string_view port;

@@ -32,17 +32,16 @@ std::string IsoLocalTime(const LocalDateTime& at, int offsetMinutes) {
     char text[48];
     const char sign = offsetMinutes < 0 ? '-' : '+';
     const int off = std::abs(offsetMinutes);
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02d:%02d",
-                  at.date.year, at.date.month, at.date.day, at.time.hour, at.time.minute,
-                  at.time.second, at.time.millisecond, sign, off / 60, off % 60);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02d:%02d", at.date.year,
+                  at.date.month, at.date.day, at.time.hour, at.time.minute, at.time.second,
+                  at.time.millisecond, sign, off / 60, off % 60);
     return text;
 }
 
 std::string TopicLevel(std::string_view text) {
     std::string level(text);
     for (char& c : level) {
-        if (c == '/' || c == '+' || c == '#' || static_cast<unsigned char>(c) < 0x20 ||
-            c == 0x7f) {
+        if (c == '/' || c == '+' || c == '#' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
             c = '_';
         }
     }
@@ -89,8 +88,8 @@ std::string JsonString(std::string_view text) {
     return out;
 }
 
-std::string ReadingPayload(const Reading& reading, std::string_view serial,
-                           std::uint64_t sequence, int offsetMinutes) {
+std::string ReadingPayload(const Reading& reading, std::string_view serial, std::uint64_t sequence,
+                           int offsetMinutes) {
     std::string out;
     out.reserve(256);
     out += "{\"seq\":";

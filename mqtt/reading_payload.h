@@ -40,8 +40,8 @@ std::string_view SourceName(ReadingSource source);
 std::string ReadingTopic(std::string_view prefix, std::string_view serialLevel,
                          ReadingSource source);
 
-std::string ReadingPayload(const Reading& reading, std::string_view serial,
-                           std::uint64_t sequence, int offsetMinutes);
+std::string ReadingPayload(const Reading& reading, std::string_view serial, std::uint64_t sequence,
+                           int offsetMinutes);
 
 // `text` as a JSON string, quotes included.
 std::string JsonString(std::string_view text);

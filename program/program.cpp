@@ -89,8 +89,8 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
             sessionSilent(kind);
         }
         if (m_link.IsAttached(kind)) {
-            tellPresence(kind, answering ? InstrumentPresence::Online
-                                         : InstrumentPresence::NotAnswering);
+            tellPresence(kind,
+                         answering ? InstrumentPresence::Online : InstrumentPresence::NotAnswering);
         }
     });
     hid.setArrivalHandler([this](const std::shared_ptr<HidDevice>& d) { OnUSBConnect(d); });

@@ -33,11 +33,11 @@ struct Reading {
     static constexpr std::size_t kMaxValues = 6;
 
     ReadingSource source = ReadingSource::Logger;
-    LocalDateTime at;             // the line's time stamp
-    std::string_view mode;        // "10bit", "frequency", ...; empty for an answer without samples
-    int status = -1;              // the logger's status byte; -1 where there is none
+    LocalDateTime at;       // the line's time stamp
+    std::string_view mode;  // "10bit", "frequency", ...; empty for an answer without samples
+    int status = -1;        // the logger's status byte; -1 where there is none
     std::array<ReadingValue, kMaxValues> values{};
-    std::size_t count = 0;        // values in use
+    std::size_t count = 0;  // values in use
 };
 
 class ReadingObserver {

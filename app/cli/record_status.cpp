@@ -73,8 +73,7 @@ void RecordStatus::update(std::int64_t elapsedMs) {
         const std::uint64_t dropped = m_broker->state().dropped;
         if (dropped > 0 && m_toldDropped == 0) {
             std::fprintf(m_out, "%s mqtt: %llu dropped (%s)\n", elapsed.c_str(),
-                         static_cast<unsigned long long>(dropped),
-                         m_broker->stateText().c_str());
+                         static_cast<unsigned long long>(dropped), m_broker->stateText().c_str());
             std::fflush(m_out);
         }
         m_toldDropped = dropped;

@@ -7,8 +7,7 @@ namespace vantrel::qt {
 std::unique_ptr<mqtt::BrokerPublisher> startPublisher(const mqtt::PublisherOptions& options,
                                                       std::string& error) {
     return mqtt::BrokerPublisher::start(
-        options, [](const std::string& line) { qCInfo(vantrelMqtt, "%s", line.c_str()); },
-        error);
+        options, [](const std::string& line) { qCInfo(vantrelMqtt, "%s", line.c_str()); }, error);
 }
 
 }  // namespace vantrel::qt

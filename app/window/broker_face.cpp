@@ -10,8 +10,9 @@
 
 namespace {
 
-const char* const kOptionNames[] = {"mqtt",      "mqtt-ca",    "mqtt-cert",       "mqtt-key",
-                                    "mqtt-credentials", "mqtt-queue", "mqtt-queue-bytes"};
+const char* const kOptionNames[] = {
+    "mqtt",       "mqtt-ca",         "mqtt-cert", "mqtt-key", "mqtt-credentials",
+    "mqtt-queue", "mqtt-queue-bytes"};
 
 }  // namespace
 

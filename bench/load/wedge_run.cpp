@@ -41,8 +41,7 @@ int runWedge(const std::string& picture, const std::string& mqtt) {
     {
         TOstrel window(hid);
         window.show();
-        if (!publishTo(mqtt, window, publisher) ||
-            !pollAndRecordBoth(window, kPollingPeriodMs)) {
+        if (!publishTo(mqtt, window, publisher) || !pollAndRecordBoth(window, kPollingPeriodMs)) {
             return 2;
         }
         QTimer::singleShot(0, [&bench] { bench.plugAll(); });

@@ -40,8 +40,10 @@ TEST(CredentialsFile, ReadsUserAndPasswordLines) {
 TEST(CredentialsFile, RefusesFilesOpenToOthersAndSaysWhy) {
     const testing::TempDir dir;
     const std::pair<mode_t, const char*> cases[] = {
-        {0644, "permissions 0644"}, {0640, "permissions 0640"},
-        {0604, "permissions 0604"}, {0620, "permissions 0620"},
+        {0644, "permissions 0644"},
+        {0640, "permissions 0640"},
+        {0604, "permissions 0604"},
+        {0620, "permissions 0620"},
     };
     for (const auto& [mode, reason] : cases) {
         const std::string path = WriteFile(dir, "c", "bench7\nhidden-word\n", mode);
