@@ -101,17 +101,17 @@ int runRecord(CommandContext& context) {
     QCoreApplication app(context.argc, context.argv);
     CliBench bench({.demo = args.has("--demo"), .recordDirectory = directory});
     Program& program = bench.program();
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
     std::unique_ptr<mqtt::BrokerPublisher> broker;
     if (brokerOptions) {
         std::string error;
-        broker = qt::startPublisher(*brokerOptions, error);
+        broker = qt::startPublisher(*brokerOptions, error, terminal);
         if (!broker) {
             throw UsageError(error);
         }
         program.setObservers(broker.get(), broker.get());
     }
     RecordRun run(program, bench.controls(), settings);
-    const bool terminal = ::isatty(STDERR_FILENO) == 1;
     RecordStatus status(run, program, stderr, terminal, broker.get());
     QElapsedTimer elapsed;
     elapsed.start();
