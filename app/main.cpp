@@ -8,22 +8,22 @@
 #include "link/bounded_hid_device.h"
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> answered = answerHelpOrVersion(argc, argv)) {
+    if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv)) {
         return *answered;
     }
     VantrelApplication app(argc, argv);
-    const VantrelOptions options = commandLineOptions();
+    const VantrelOptions options = CommandLineOptions();
     // Declared before the window so that it outlives it: the window's readings go to it.
     const std::unique_ptr<vantrel::mqtt::BrokerPublisher> broker =
-        startBrokerPublisher(options.broker);
+        StartBrokerPublisher(options.broker);
     int code = 0;
     {
         // Declared before the window so that it outlives it.
         vantrel::hid::HidapiController hid;
-        code = runVantrel(app, [&hid, &options, &broker] {
+        code = RunVantrel(app, [&hid, &options, &broker] {
             auto window = std::make_unique<TOstrel>(hid, nullptr, options.recordDirectory);
             if (broker) {
-                publishWindow(*window, *broker);
+                PublishWindow(*window, *broker);
             }
             hid.setAccessRefusedHandler(
                 [w = QPointer<TOstrel>(window.get())](const std::string& devnode, int error) {

@@ -15,7 +15,7 @@ void FreqRecordLine::writeHead() {
     }
     const auto& [date, time] = now;
     m_text.clear();
-    appendTimeStamp(m_text, date, time);
+    AppendTimeStamp(m_text, date, time);
     m_session.beginLine();
     m_session.write(m_text);
 }
@@ -35,7 +35,7 @@ void FreqRecordLine::writeRest(std::int32_t frequency, bool stateBit) {
         return;
     }
     m_text.clear();
-    appendDecimal(m_text, frequency);
+    AppendDecimal(m_text, frequency);
     m_text += stateBit ? ";1" : ";0";
     m_session.write(m_text);
     m_session.endLine();

@@ -29,7 +29,7 @@ void LoggerRecordLine::writeTimeStamp() {
     }
     const auto& [date, time] = now;
     m_stamp.clear();
-    appendTimeStamp(m_stamp, date, time);
+    AppendTimeStamp(m_stamp, date, time);
     m_session.beginLine();
     m_session.write(m_stamp);
 }
@@ -49,7 +49,7 @@ void LoggerRecordLine::formValues(std::uint8_t status, const LoggerDataValues& v
     const int decimals = IsEightBit(mode) ? 2 : 3;
 
     m_values.clear();
-    appendDecimal(m_values, status);
+    AppendDecimal(m_values, status);
     m_reading.status = status;
     m_reading.count = 0;
     const auto value = [&](std::string_view name, std::string_view unit, double x, int p, int d) {

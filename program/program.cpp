@@ -31,7 +31,7 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
       m_discovery(m_link,
                   {[this](InstrumentKind k) {
                        m_attachments.attached(k);
-                       tellPresence(k, m_link.Answering(k) ? InstrumentPresence::Online
+                       tellPresence(k, m_link.answering(k) ? InstrumentPresence::Online
                                                            : InstrumentPresence::NotAnswering);
                    },
                    [this](InstrumentKind k) {

@@ -64,9 +64,9 @@ void RecordSession::StartStopClick() {
         return;
     }
 
-    std::string name = recordFileName(m_prefix, date, time);
+    std::string name = RecordFileName(m_prefix, date, time);
     for (int suffix = 2; !createFile(name) && errno == EEXIST && suffix <= kMaxSuffix; ++suffix) {
-        name = recordFileName(m_prefix, date, time, suffix);
+        name = RecordFileName(m_prefix, date, time, suffix);
     }
     const int createError = errno;
     m_label.setCaption(name);
@@ -127,7 +127,7 @@ void RecordSession::showHint() {
 }
 
 bool RecordSession::createFile(const std::string& name) {
-    m_fd = createNewFile(m_directory + name);
+    m_fd = CreateNewFile(m_directory + name);
     if (m_fd < 0) {
         return false;
     }
@@ -176,7 +176,7 @@ bool RecordSession::write(std::string_view bytes) {
     if (m_lineFailed) {
         return false;
     }
-    if (!writeAll(m_fd, bytes, m_offset)) {
+    if (!WriteAll(m_fd, bytes, m_offset)) {
         m_lineFailed = true;
         writeFailed();
         return false;
@@ -222,7 +222,7 @@ bool RecordSession::cutFragment() {
     if (m_offset != m_lineEnd) {
         if (::ftruncate(m_fd, m_lineEnd) == 0 && ::lseek(m_fd, m_lineEnd, SEEK_SET) == m_lineEnd) {
             m_offset = m_lineEnd;
-        } else if (writeAll(m_fd, "\r\n", m_offset)) {
+        } else if (WriteAll(m_fd, "\r\n", m_offset)) {
             // The fragment could not be removed: end it, so that it stands as a line of its own
             // and the next line is not glued to it.
             m_lineEnd = m_offset;

@@ -11,7 +11,7 @@ constexpr const char* kSimSerials[kInstrumentKinds] = {"SIM-L-0001", "SIM-G-0001
 
 DeviceIdentity DeviceIdentity::genuine(InstrumentKind kind) {
     return {kInstrumentVendorId, kInstrumentProductId, AcceptedManufacturers{}.first,
-            productNames(kind).current, std::string(kSimSerials[static_cast<int>(kind)])};
+            ProductNamesOf(kind).current, std::string(kSimSerials[static_cast<int>(kind)])};
 }
 
 SimInstrument::SimInstrument(InstrumentKind kind, DeviceIdentity identity)

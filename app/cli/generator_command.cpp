@@ -169,7 +169,7 @@ int runGenerator(CommandContext& context) {
             std::printf("ch3: %s\n", settings[2]->high ? "high" : "low");
         }
         std::fflush(stdout);
-        if (sendFailures > 0 || !program.link().Answering(InstrumentKind::Generator)) {
+        if (sendFailures > 0 || !program.link().answering(InstrumentKind::Generator)) {
             std::fprintf(
                 stderr, "vantrel-cli generator: the generator did not take %s (%s)\n",
                 sendFailures > 0 ? "every setting" : "the settings",

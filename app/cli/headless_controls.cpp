@@ -21,7 +21,7 @@ void takeTimer(Timer*& control, const char* name, Make& make) {
 HeadlessControls::HeadlessControls(char decimalSeparator, const TimerFactory& makeTimer)
     : m_memory(decimalSeparator), m_controls(m_memory.controls()) {
     auto make = [&](const char* name) {
-        std::unique_ptr<Timer> t = makeTimer(layoutOf(name));
+        std::unique_ptr<Timer> t = makeTimer(LayoutOf(name));
         if (!t) {
             throw std::logic_error(std::string("no timer made for ") + name);
         }

@@ -27,7 +27,7 @@ std::string_view CliName(InstrumentKind kind) {
 }
 
 int PollingPeriod(InstrumentKind kind, const std::string& text) {
-    const ControlLayout& box = layoutOf(periodBox(kind));
+    const ControlLayout& box = LayoutOf(periodBox(kind));
     long long ms = 0;
     try {
         ms = positiveNumber("--period", text);
@@ -52,7 +52,7 @@ InstrumentState StateOf(Program& program, InstrumentKind kind) {
     if (!program.link().IsAttached(kind)) {
         return InstrumentState::Absent;
     }
-    return program.link().Answering(kind) ? InstrumentState::Answering
+    return program.link().answering(kind) ? InstrumentState::Answering
                                           : InstrumentState::NotAnswering;
 }
 

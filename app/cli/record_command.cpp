@@ -105,7 +105,7 @@ int runRecord(CommandContext& context) {
     std::unique_ptr<mqtt::BrokerPublisher> broker;
     if (brokerOptions) {
         std::string error;
-        broker = qt::startPublisher(*brokerOptions, error, terminal);
+        broker = qt::StartPublisher(*brokerOptions, error, terminal);
         if (!broker) {
             throw UsageError(error);
         }

@@ -6,7 +6,7 @@ Q_LOGGING_CATEGORY(vantrelMqtt, "vantrel.mqtt", QtInfoMsg)
 
 namespace vantrel::qt {
 
-std::unique_ptr<mqtt::BrokerPublisher> startPublisher(const mqtt::PublisherOptions& options,
+std::unique_ptr<mqtt::BrokerPublisher> StartPublisher(const mqtt::PublisherOptions& options,
                                                       std::string& error, bool statusLine) {
     return mqtt::BrokerPublisher::start(
         options,

@@ -16,7 +16,7 @@ namespace vantrel::qt {
 // `error` when libmosquitto refuses the options. `statusLine`: stderr is a terminal whose last
 // line is a status line redrawn in place; each logged line clears it first, so that the two do
 // not run together (the status line is drawn again at its next update).
-std::unique_ptr<mqtt::BrokerPublisher> startPublisher(const mqtt::PublisherOptions& options,
+std::unique_ptr<mqtt::BrokerPublisher> StartPublisher(const mqtt::PublisherOptions& options,
                                                       std::string& error, bool statusLine = false);
 
 }  // namespace vantrel::qt

@@ -22,16 +22,16 @@ constexpr int kBenchY = 100;
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> answered = answerHelpOrVersion(argc, argv)) {
+    if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv)) {
         return *answered;
     }
     VantrelApplication app(argc, argv);
-    const VantrelOptions options = commandLineOptions();
+    const VantrelOptions options = CommandLineOptions();
     // Declared before the windows, so that they go first; the clock outlives the device workers.
     vantrel::sim::SteadyClock clock;
     // Outlives the window, whose readings go to it.
     const std::unique_ptr<vantrel::mqtt::BrokerPublisher> broker =
-        startBrokerPublisher(options.broker);
+        StartBrokerPublisher(options.broker);
     int code = 0;
     {
         vantrel::sim::SimBench bench(clock, 1);
@@ -46,10 +46,10 @@ int main(int argc, char** argv) {
         vantrel::BoundedDeviceController devices(bench);
 
         std::unique_ptr<vantrel::demo::BenchWindow> benchWindow;
-        code = runVantrel(app, [&] {
+        code = RunVantrel(app, [&] {
             auto window = std::make_unique<TOstrel>(devices, nullptr, options.recordDirectory);
             if (broker) {
-                publishWindow(*window, *broker);
+                PublishWindow(*window, *broker);
             }
             benchWindow = std::make_unique<vantrel::demo::BenchWindow>(bench);
             benchWindow->move(kBenchX, kBenchY);

@@ -5,7 +5,7 @@
 
 namespace vantrel::qt {
 
-QMessageBox* showAccessRefused(QWidget* parent, const std::string& devnode, int error) {
+QMessageBox* ShowAccessRefused(QWidget* parent, const std::string& devnode, int error) {
     auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
                                 QString::fromStdString(AccessRefusedText(devnode, error)),
                                 QMessageBox::Ok, parent);

@@ -14,6 +14,6 @@ namespace vantrel::qt {
 using hid::AccessRefusedText;
 
 // Opens the notice over `parent` and returns at once; the box deletes itself when closed.
-QMessageBox* showAccessRefused(QWidget* parent, const std::string& devnode, int error);
+QMessageBox* ShowAccessRefused(QWidget* parent, const std::string& devnode, int error);
 
 }  // namespace vantrel::qt

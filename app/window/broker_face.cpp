@@ -16,7 +16,7 @@ const char* const kOptionNames[] = {
 
 }  // namespace
 
-void addBrokerOptions(QCommandLineParser& parser) {
+void AddBrokerOptions(QCommandLineParser& parser) {
     parser.addOption({QStringLiteral("mqtt"),
                       QStringLiteral("Publishes every reading to the MQTT broker at URL "
                                      "(mqtt://host[:port]/prefix or mqtts://...)."),
@@ -44,8 +44,8 @@ void addBrokerOptions(QCommandLineParser& parser) {
                       QStringLiteral("B")});
 }
 
-std::optional<vantrel::mqtt::PublisherOptions> brokerOptions(const QCommandLineParser& parser,
-                                                             std::string& error) {
+std::optional<vantrel::mqtt::PublisherOptions> BrokerOptionsOf(const QCommandLineParser& parser,
+                                                               std::string& error) {
     const auto value = [&parser](const char* name) {
         return parser.value(QString::fromLatin1(name)).toStdString();
     };
@@ -64,13 +64,13 @@ std::optional<vantrel::mqtt::PublisherOptions> brokerOptions(const QCommandLineP
         error);
 }
 
-std::unique_ptr<vantrel::mqtt::BrokerPublisher> startBrokerPublisher(
+std::unique_ptr<vantrel::mqtt::BrokerPublisher> StartBrokerPublisher(
     const std::optional<vantrel::mqtt::PublisherOptions>& options) {
     if (!options) {
         return nullptr;
     }
     std::string error;
-    auto publisher = vantrel::qt::startPublisher(*options, error);
+    auto publisher = vantrel::qt::StartPublisher(*options, error);
     if (!publisher) {
         std::fprintf(stderr, "%s\n", error.c_str());
         std::exit(1);
@@ -78,7 +78,7 @@ std::unique_ptr<vantrel::mqtt::BrokerPublisher> startBrokerPublisher(
     return publisher;
 }
 
-void publishWindow(TOstrel& window, vantrel::mqtt::BrokerPublisher& publisher) {
+void PublishWindow(TOstrel& window, vantrel::mqtt::BrokerPublisher& publisher) {
     window.program().setObservers(&publisher, &publisher);
     const QString caption = window.windowTitle();
     auto* timer = new QTimer(&window);

@@ -21,18 +21,18 @@
 class TOstrel;
 
 // Adds the options above to `parser`.
-void addBrokerOptions(QCommandLineParser& parser);
+void AddBrokerOptions(QCommandLineParser& parser);
 // The publisher's options from a parsed command line: nothing when --mqtt is not given (the
 // other options then refused); the reason in `error` when they do not hold.
-std::optional<vantrel::mqtt::PublisherOptions> brokerOptions(const QCommandLineParser& parser,
-                                                             std::string& error);
+std::optional<vantrel::mqtt::PublisherOptions> BrokerOptionsOf(const QCommandLineParser& parser,
+                                                               std::string& error);
 
 // Starts the publisher (null without options). When libmosquitto refuses its files the reason
 // is printed and the process exits with 1, as for any refused command line.
-std::unique_ptr<vantrel::mqtt::BrokerPublisher> startBrokerPublisher(
+std::unique_ptr<vantrel::mqtt::BrokerPublisher> StartBrokerPublisher(
     const std::optional<vantrel::mqtt::PublisherOptions>& options);
 
 // The window's readings and instruments go to the publisher, which must outlive the window;
 // its state follows the window's title once a second ("... — MQTT connected, 120 sent,
 // 0 dropped").
-void publishWindow(TOstrel& window, vantrel::mqtt::BrokerPublisher& publisher);
+void PublishWindow(TOstrel& window, vantrel::mqtt::BrokerPublisher& publisher);

@@ -29,12 +29,12 @@ constexpr double kPublishTarget = 0.1;   // added to the cpu ratio by publishing
 using Words = std::map<std::string, std::string>;
 
 using bench::Child;
-using bench::startChild;
+using bench::StartChild;
 
 // Waits for the child and returns the words of its figures line, or nothing when it failed or
 // printed none.
 std::optional<Words> figuresOf(const Child& child) {
-    const std::optional<std::string> output = bench::finishChild(child);
+    const std::optional<std::string> output = bench::FinishChild(child);
     if (!output) {
         return std::nullopt;
     }
@@ -58,7 +58,7 @@ std::optional<Words> figuresOf(const Child& child) {
 }
 
 std::optional<Words> runChild(const std::string& self, const std::vector<std::string>& args) {
-    const std::optional<Child> child = startChild(self, args);
+    const std::optional<Child> child = StartChild(self, args);
     return child ? figuresOf(*child) : std::nullopt;
 }
 
@@ -204,12 +204,12 @@ struct Ratios {
 std::optional<Ratios> loadRound(const std::string& self, const RunSettings& settings,
                                 bool keepFiles) {
     const std::optional<Child> baseChild =
-        startChild(self, childArgs("--baseline", settings, false));
+        StartChild(self, childArgs("--baseline", settings, false));
     if (!baseChild) {
         return std::nullopt;
     }
     const std::optional<Child> winChild =
-        startChild(self, childArgs("--window", settings, keepFiles));
+        StartChild(self, childArgs("--window", settings, keepFiles));
     const std::optional<Words> base = figuresOf(*baseChild);
     const std::optional<Words> win = winChild ? figuresOf(*winChild) : std::nullopt;
     if (!base || !win) {
@@ -249,7 +249,7 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
-int loadRun(const std::string& self, const RunSettings& settings, int rounds, bool keepFiles) {
+int LoadRun(const std::string& self, const RunSettings& settings, int rounds, bool keepFiles) {
     printSetting("load run", settings);
     if (rounds > 1) {
         std::printf(
@@ -309,11 +309,11 @@ int sideBySideRun(const std::string& self, const RunSettings& settings, const Ru
     std::vector<double> withWorkers, without, added;
     for (int round = 1; round <= rounds; ++round) {
         const std::optional<Child> baseChild =
-            startChild(self, childArgs("--baseline", settings, false));
+            StartChild(self, childArgs("--baseline", settings, false));
         const std::optional<Child> winChild =
-            startChild(self, childArgs("--window", settings, false));
+            StartChild(self, childArgs("--window", settings, false));
         const std::optional<Child> directChild =
-            startChild(self, childArgs("--window", direct, false));
+            StartChild(self, childArgs("--window", direct, false));
         const std::optional<Words> base = baseChild ? figuresOf(*baseChild) : std::nullopt;
         const std::optional<Words> win = winChild ? figuresOf(*winChild) : std::nullopt;
         const std::optional<Words> dir = directChild ? figuresOf(*directChild) : std::nullopt;
@@ -348,7 +348,7 @@ int sideBySideRun(const std::string& self, const RunSettings& settings, const Ru
 
 }  // namespace
 
-int handoffRun(const std::string& self, const RunSettings& settings, int rounds) {
+int HandoffRun(const std::string& self, const RunSettings& settings, int rounds) {
     printSetting("hand-off run", settings);
     std::printf(
         "%d rounds of the baseline, the window and the window calling its instruments "
@@ -361,7 +361,7 @@ int handoffRun(const std::string& self, const RunSettings& settings, int rounds)
                          {"hand-off", "with the workers", "without", true, kHandoffTarget});
 }
 
-int publishRun(const std::string& self, const RunSettings& settings, int rounds) {
+int PublishRun(const std::string& self, const RunSettings& settings, int rounds) {
     printSetting("publish run", settings);
     std::printf(
         "%d rounds of the baseline, the window and the window publishing every reading to "
@@ -374,7 +374,7 @@ int publishRun(const std::string& self, const RunSettings& settings, int rounds)
                          {"publish", "without publishing", "publishing", false, kPublishTarget});
 }
 
-int soakRun(const std::string& self, const RunSettings& settings, bool keepFiles) {
+int SoakRun(const std::string& self, const RunSettings& settings, bool keepFiles) {
     printSetting("soak", settings);
     std::fflush(stdout);
     const std::optional<Words> win = runChild(self, childArgs("--window", settings, keepFiles));

@@ -22,7 +22,7 @@ constexpr int kAfterMs = 1000;
 
 }  // namespace
 
-int runWedge(const std::string& picture, const std::string& mqtt) {
+int RunWedge(const std::string& picture, const std::string& mqtt) {
     RecordDirectory directory;
     if (!directory.ok()) {
         std::fprintf(stderr, "vantrel-load: cannot make a directory for the record files\n");
@@ -30,7 +30,7 @@ int runWedge(const std::string& picture, const std::string& mqtt) {
     }
     sim::SteadyClock clock;
     sim::SimBench bench(clock, 1);
-    setUpBench(bench);
+    SetUpBench(bench);
     BoundedDeviceController hid(bench);
 
     qint64 longestGap = 0;
@@ -41,7 +41,7 @@ int runWedge(const std::string& picture, const std::string& mqtt) {
     {
         TOstrel window(hid);
         window.show();
-        if (!publishTo(mqtt, window, publisher) || !pollAndRecordBoth(window, kPollingPeriodMs)) {
+        if (!PublishTo(mqtt, window, publisher) || !PollAndRecordBoth(window, kPollingPeriodMs)) {
             return 2;
         }
         QTimer::singleShot(0, [&bench] { bench.plugAll(); });

@@ -18,6 +18,6 @@ inline constexpr int kWedgeGapLimitMs = 100;
 // Needs a VantrelApplication. A non-empty `picture` names a PNG file that receives a picture of
 // the window halfway through the wedge. A non-empty `mqtt` is a broker URL the window publishes
 // every reading to meanwhile.
-int runWedge(const std::string& picture = {}, const std::string& mqtt = {});
+int RunWedge(const std::string& picture = {}, const std::string& mqtt = {});
 
 }  // namespace vantrel::load

@@ -24,9 +24,9 @@ namespace vantrel::load {
 
 // The load run's signals on the logger's inputs; the meter counts the generator's output with a
 // little jitter.
-inline void setUpBench(sim::SimBench& bench) {
-    bench.logger().setInput(1, loadSignal(1));
-    bench.logger().setInput(2, loadSignal(2));
+inline void SetUpBench(sim::SimBench& bench) {
+    bench.logger().setInput(1, LoadSignal(1));
+    bench.logger().setInput(2, LoadSignal(2));
     bench.connectMeterToGeneratorOutput1();
     bench.freqMeter().setCountJitter(1);
     // A vanish happens on the instrument's worker; its removal is delivered by the event loop.
@@ -68,7 +68,7 @@ class RecordDirectory {
 };
 
 template <class W>
-W* widget(TOstrel& window, const char* name) {
+W* Widget(TOstrel& window, const char* name) {
     W* w = window.findChild<W*>(QString::fromLatin1(name));
     if (w == nullptr) {
         std::fprintf(stderr, "vantrel-load: the window has no control %s\n", name);
@@ -78,11 +78,11 @@ W* widget(TOstrel& window, const char* name) {
 
 // Through the window's own controls, as a user would: both polling periods set to `periodMs`,
 // then both recordings started. False (the missing control named) when a control is not there.
-inline bool pollAndRecordBoth(TOstrel& window, int periodMs) {
-    auto* loggerPeriod = widget<QSpinBox>(window, "Logger_Period_JvSpinEdit");
-    auto* meterPeriod = widget<QSpinBox>(window, "Freq_Period_JvSpinEdit");
-    auto* loggerStartStop = widget<QPushButton>(window, "QXLogger_StartStop");
-    auto* meterStartStop = widget<QPushButton>(window, "QXFrequencyMeter_StartStop");
+inline bool PollAndRecordBoth(TOstrel& window, int periodMs) {
+    auto* loggerPeriod = Widget<QSpinBox>(window, "Logger_Period_JvSpinEdit");
+    auto* meterPeriod = Widget<QSpinBox>(window, "Freq_Period_JvSpinEdit");
+    auto* loggerStartStop = Widget<QPushButton>(window, "QXLogger_StartStop");
+    auto* meterStartStop = Widget<QPushButton>(window, "QXFrequencyMeter_StartStop");
     if (!loggerPeriod || !meterPeriod || !loggerStartStop || !meterStartStop) {
         return false;
     }
@@ -95,7 +95,7 @@ inline bool pollAndRecordBoth(TOstrel& window, int periodMs) {
 
 // The publisher of a window run for the broker at `url`, its readings and instruments told by
 // the window's program: null without a URL; false (the reason printed) when it cannot start.
-inline bool publishTo(const std::string& url, TOstrel& window,
+inline bool PublishTo(const std::string& url, TOstrel& window,
                       std::unique_ptr<mqtt::BrokerPublisher>& publisher) {
     if (url.empty()) {
         return true;
@@ -106,7 +106,7 @@ inline bool publishTo(const std::string& url, TOstrel& window,
     const std::optional<mqtt::PublisherOptions> options =
         mqtt::PublisherOptionsOf(arguments, error);
     if (options) {
-        publisher = qt::startPublisher(*options, error);
+        publisher = qt::StartPublisher(*options, error);
     }
     if (!publisher) {
         std::fprintf(stderr, "vantrel-load: %s\n", error.c_str());
@@ -116,7 +116,7 @@ inline bool publishTo(const std::string& url, TOstrel& window,
     return true;
 }
 
-inline qt::QtTimer* qtTimer(Timer* timer) {
+inline qt::QtTimer* QtTimer(Timer* timer) {
     return dynamic_cast<qt::QtTimer*>(timer);
 }
 

@@ -17,7 +17,7 @@
 namespace vantrel {
 namespace {
 
-using testing::splitLines;
+using testing::SplitLines;
 using testing::TempDir;
 
 struct Told : ReadingObserver, InstrumentObserver {
@@ -30,9 +30,9 @@ struct Told : ReadingObserver, InstrumentObserver {
     void reading(const Reading& r) override {
         // The line the reading stands for, in the comma locale.
         std::string line;
-        appendTimeStamp(line, r.at.date, r.at.time);
+        AppendTimeStamp(line, r.at.date, r.at.time);
         if (r.status >= 0) {
-            appendDecimal(line, r.status);
+            AppendDecimal(line, r.status);
         }
         for (std::size_t i = 0; i < r.count; ++i) {
             const ReadingValue& v = r.values[i];
@@ -40,7 +40,7 @@ struct Told : ReadingObserver, InstrumentObserver {
                 line += ';';
             }
             if (v.precision == 0) {
-                appendDecimal(line, static_cast<long long>(v.value));
+                AppendDecimal(line, static_cast<long long>(v.value));
             } else {
                 line += FormatFixed(v.value, v.precision, v.decimals, ',');
             }
@@ -102,9 +102,9 @@ TEST_F(Observed, EveryLineIsToldAsOneReadingWithItsValues) {
     }
     program.FormDestroy();
     const std::vector<std::string> loggerLines =
-        splitLines(dir.read(window.QXLogger_FileName.caption()));
+        SplitLines(dir.read(window.QXLogger_FileName.caption()));
     const std::vector<std::string> meterLines =
-        splitLines(dir.read(window.QXFrequencyMeter_FileName.caption()));
+        SplitLines(dir.read(window.QXFrequencyMeter_FileName.caption()));
     EXPECT_GT(loggerLines.size(), 60u);
     EXPECT_GT(meterLines.size(), 60u);
     EXPECT_EQ(told.logger, loggerLines);

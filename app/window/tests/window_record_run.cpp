@@ -31,10 +31,10 @@ int main(int argc, char** argv) {
     const int seconds = std::atoi(argv[1]);
     const int period = std::atoi(argv[2]);
     VantrelApplication app(argc, argv);
-    const VantrelOptions options = commandLineOptions();
+    const VantrelOptions options = CommandLineOptions();
     vantrel::sim::SteadyClock clock;
     const std::unique_ptr<vantrel::mqtt::BrokerPublisher> broker =
-        startBrokerPublisher(options.broker);
+        StartBrokerPublisher(options.broker);
     int code = 0;
     {
         vantrel::sim::SimBench bench(clock, 1);
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         {
             TOstrel window(devices, nullptr, options.recordDirectory);
             if (broker) {
-                publishWindow(window, *broker);
+                PublishWindow(window, *broker);
             }
             window.show();
             auto* loggerPeriod = window.findChild<QSpinBox*>("Logger_Period_JvSpinEdit");
