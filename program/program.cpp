@@ -34,6 +34,8 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
                        if (k == InstrumentKind::Generator) {
                            m_generator.deliverPending();  // the choices made while it was away
                        }
+                       tellPresence(k, m_link.answering(k) ? InstrumentPresence::Online
+                                                           : InstrumentPresence::NotAnswering);
                    },
                    [this](InstrumentKind k) {
                        m_attachments.removed(k);
@@ -42,6 +44,7 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
                        if (k == InstrumentKind::Generator) {
                            m_generator.absent();
                        }
+                       tellPresence(k, InstrumentPresence::Absent);
                    }},
                   std::move(accepted)),
       m_oscilloscopeViewer(
@@ -90,6 +93,10 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
         m_stale.answering(kind, answering);
         if (!answering) {
             sessionSilent(kind);
+        }
+        if (m_link.IsAttached(kind)) {
+            tellPresence(kind,
+                         answering ? InstrumentPresence::Online : InstrumentPresence::NotAnswering);
         }
     });
     hid.setArrivalHandler([this](const std::shared_ptr<HidDevice>& d) { OnUSBConnect(d); });
@@ -172,6 +179,22 @@ void Program::setDiagnostics(DiagnosticLog link, DiagnosticLog recording) {
     m_discovery.setLog(std::move(link));
     m_loggerSession.setLog(recording);
     m_freqMeterSession.setLog(std::move(recording));
+}
+
+void Program::setObservers(ReadingObserver* readings, InstrumentObserver* instruments) {
+    m_loggerSession.setReadingObserver(readings);
+    m_freqMeterSession.setReadingObserver(readings);
+    m_instrumentObserver = instruments;
+}
+
+void Program::tellPresence(InstrumentKind kind, InstrumentPresence presence) {
+    std::string& serial = m_serials[static_cast<int>(kind)];
+    if (const std::shared_ptr<HidDevice>& device = m_link.device(kind)) {
+        serial = device->serialNumber();
+    }
+    if (m_instrumentObserver != nullptr) {
+        m_instrumentObserver->instrumentPresence(kind, serial, presence);
+    }
 }
 
 void Program::FormCreate() {

@@ -15,7 +15,9 @@
 #include "link/link.h"
 #include "logger/logger.h"
 #include "program/instrument_attachments.h"
+#include "program/instrument_observer.h"
 #include "program/stale_readouts.h"
+#include "recording/reading_observer.h"
 #include "recording/record_session.h"
 
 namespace vantrel {
@@ -42,6 +44,9 @@ class Program {
     // Where the link and discovery (`link`) and the two recording sessions (`recording`) tell
     // what they refused or what failed; empty: nothing is told.
     void setDiagnostics(DiagnosticLog link, DiagnosticLog recording);
+    // Who is told of every accepted reading of both instruments and of every instrument's
+    // presence (not owned, they must outlive the program; null: nobody).
+    void setObservers(ReadingObserver* readings, InstrumentObserver* instruments);
 
     // Runs after each reading the logger's or the meter's tick has shown (the readouts hold it),
     // for the faces of the program that report readings; one handler per kind.
@@ -70,6 +75,7 @@ class Program {
     void startStop(RecordSession& session, InstrumentKind kind);
     // The controls the instruments draw on: the window's, with the two charts held.
     WindowControls instrumentControls();
+    void tellPresence(InstrumentKind kind, InstrumentPresence presence);
 
     WindowControls m_c;
     WindowServices m_services;
@@ -86,6 +92,8 @@ class Program {
     ChartViewer m_oscilloscopeViewer;
     ChartViewer m_stripViewer;
     StaleReadouts m_stale;
+    InstrumentObserver* m_instrumentObserver = nullptr;
+    std::array<std::string, kInstrumentKinds> m_serials;  // of the last device of each kind
     std::function<void()> m_onFreshLogger;
     std::function<void()> m_onFreshMeter;
 };

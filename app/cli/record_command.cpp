@@ -8,12 +8,15 @@
 #include <cstdio>
 
 #include "app/cli/cli_bench.h"
+#include "app/cli/command_line.h"
 #include "app/cli/polling.h"
 #include "app/cli/record_run.h"
 #include "app/cli/record_status.h"
 #include "app/cli/stop_signals.h"
 #include "app/cli/subcommand.h"
+#include "app/core/broker_core.h"
 #include "app/core/core_timer.h"
+#include "mqtt/broker_publisher.h"
 
 namespace vantrel::cli {
 
@@ -24,6 +27,30 @@ namespace {
 constexpr int kStatusRedrawMs = 250;
 constexpr int kStateLookMs = 100;
 
+// The publisher's options, when --mqtt is given; its companions without it, a URL that does not
+// parse, a file that cannot be used: UsageError.
+std::optional<mqtt::PublisherOptions> BrokerOptions(const ParsedArguments& args) {
+    const auto text = [&args](const char* name) { return args.value(name).value_or(""); };
+    if (!args.has("--mqtt")) {
+        for (const char* name : {"--mqtt-ca", "--mqtt-cert", "--mqtt-key", "--mqtt-credentials",
+                                 "--mqtt-queue", "--mqtt-queue-bytes"}) {
+            if (args.has(name)) {
+                throw UsageError(std::string(name) + " needs --mqtt URL");
+            }
+        }
+        return std::nullopt;
+    }
+    std::string error;
+    std::optional<mqtt::PublisherOptions> options = mqtt::PublisherOptionsOf(
+        {text("--mqtt"), text("--mqtt-ca"), text("--mqtt-cert"), text("--mqtt-key"),
+         text("--mqtt-credentials"), text("--mqtt-queue"), text("--mqtt-queue-bytes")},
+        error);
+    if (!options) {
+        throw UsageError(error);
+    }
+    return options;
+}
+
 int RunRecord(CommandContext& context) {
     const ParsedArguments args = ParseArguments(context.args,
                                                 {{"--logger"},
@@ -32,6 +59,13 @@ int RunRecord(CommandContext& context) {
                                                  {"--seconds", true},
                                                  {"--count", true},
                                                  {"--record-dir", true},
+                                                 {"--mqtt", true},
+                                                 {"--mqtt-ca", true},
+                                                 {"--mqtt-cert", true},
+                                                 {"--mqtt-key", true},
+                                                 {"--mqtt-credentials", true},
+                                                 {"--mqtt-queue", true},
+                                                 {"--mqtt-queue-bytes", true},
                                                  {"--demo"}},
                                                 0);
     RecordSettings settings;
@@ -62,12 +96,23 @@ int RunRecord(CommandContext& context) {
         directory = WritableDirectory("--record-dir", *d);
     }
 
+    const std::optional<mqtt::PublisherOptions> brokerOptions = BrokerOptions(args);
+
     QCoreApplication app(context.argc, context.argv);
     CliBench bench({.demo = args.has("--demo"), .recordDirectory = directory});
     Program& program = bench.program();
-    RecordRun run(program, bench.controls(), settings);
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
-    RecordStatus status(run, program, stderr, terminal);
+    std::unique_ptr<mqtt::BrokerPublisher> broker;
+    if (brokerOptions) {
+        std::string error;
+        broker = qt::StartPublisher(*brokerOptions, error, terminal);
+        if (!broker) {
+            throw UsageError(error);
+        }
+        program.setObservers(broker.get(), broker.get());
+    }
+    RecordRun run(program, bench.controls(), settings);
+    RecordStatus status(run, program, stderr, terminal, broker.get());
     QElapsedTimer elapsed;
     elapsed.start();
 
@@ -102,6 +147,10 @@ int RunRecord(CommandContext& context) {
     // The first state is told once the instruments present had their turn to arrive.
     bench.start();
     QCoreApplication::exec();
+    if (broker) {
+        // No tick runs any more: what waits is sent (a bounded wait), then the offline statuses.
+        broker->stop();
+    }
     status.finish(elapsed.elapsed());
     return 0;
 }
@@ -113,7 +162,8 @@ extern const Subcommand kRecordCommand{
     .summary = "write the window's record files until a limit or SIGINT/SIGTERM",
     .usage =
         "vantrel-cli record [--logger] [--meter] [--period MS] [--seconds S | --count N] "
-        "[--record-dir DIR] [--demo]",
+        "[--record-dir DIR] [--mqtt URL [--mqtt-ca FILE] [--mqtt-cert FILE --mqtt-key FILE] "
+        "[--mqtt-credentials FILE] [--mqtt-queue N] [--mqtt-queue-bytes B]] [--demo]",
     .options =
         "  --logger, --meter  the instruments recorded (default: both)\n"
         "  --period MS        both polling periods (default: the window's 50 ms)\n"
@@ -122,6 +172,13 @@ extern const Subcommand kRecordCommand{
         "  --record-dir DIR   where the files are created (default: here); the names\n"
         "                     and lines are the window's, an existing file is never\n"
         "                     replaced\n"
+        "  --mqtt URL         also publish every reading to an MQTT broker:\n"
+        "                     mqtt://host[:port]/prefix or mqtts://... (README: topics)\n"
+        "  --mqtt-ca FILE     mqtts: the CA certificates to trust\n"
+        "  --mqtt-cert FILE, --mqtt-key FILE  mqtts: a client certificate and its key\n"
+        "  --mqtt-credentials FILE  user name and password, a line each (mode 0600)\n"
+        "  --mqtt-queue N, --mqtt-queue-bytes B  readings kept while the broker is\n"
+        "                     away (default 100000, 32 MiB); past them the oldest go\n"
         "  While stderr is a terminal a status line is redrawn in place; otherwise a\n"
         "  line per change of an instrument's state.\n",
     .run = RunRecord,

@@ -6,8 +6,9 @@
 
 namespace vantrel::cli {
 
-RecordStatus::RecordStatus(RecordRun& run, Program& program, std::FILE* out, bool terminal)
-    : m_run(run), m_program(program), m_out(out), m_terminal(terminal) {}
+RecordStatus::RecordStatus(RecordRun& run, Program& program, std::FILE* out, bool terminal,
+                           const mqtt::BrokerPublisher* broker)
+    : m_run(run), m_program(program), m_out(out), m_terminal(terminal), m_broker(broker) {}
 
 std::string RecordStatus::Elapsed(std::int64_t ms) {
     const std::int64_t s = ms / 1000;
@@ -40,6 +41,9 @@ void RecordStatus::update(std::int64_t elapsedMs) {
                     " lines " + lastReading(kind) + " " + RecordStateText(m_run.state(kind));
             separator = " | ";
         }
+        if (m_broker != nullptr) {
+            line += " | " + m_broker->stateText();
+        }
         line += "\x1b[K";  // the rest of an older, longer line goes
         std::fputs(line.c_str(), m_out);
         std::fflush(m_out);
@@ -63,6 +67,16 @@ void RecordStatus::update(std::int64_t elapsedMs) {
         std::fputs(line.c_str(), m_out);
         std::fflush(m_out);
     }
+    if (m_broker != nullptr) {
+        // A line when readings start being dropped, not one per reading dropped.
+        const std::uint64_t dropped = m_broker->state().dropped;
+        if (dropped > 0 && m_toldDropped == 0) {
+            std::fprintf(m_out, "%s mqtt: %llu dropped (%s)\n", elapsed.c_str(),
+                         static_cast<unsigned long long>(dropped), m_broker->stateText().c_str());
+            std::fflush(m_out);
+        }
+        m_toldDropped = dropped;
+    }
 }
 
 void RecordStatus::finish(std::int64_t elapsedMs) {
@@ -74,6 +88,9 @@ void RecordStatus::finish(std::int64_t elapsedMs) {
         const RecordSession& s = m_run.session(kind);
         std::fprintf(m_out, "%s: %llu lines in %s\n", std::string(CliName(kind)).c_str(),
                      static_cast<unsigned long long>(s.linesWritten()), s.path().c_str());
+    }
+    if (m_broker != nullptr) {
+        std::fprintf(m_out, "publisher: %s\n", m_broker->stateText().c_str());
     }
     std::fflush(m_out);
 }

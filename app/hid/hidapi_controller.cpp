@@ -68,6 +68,7 @@ std::optional<HidNodeInfo> NodeInfoOf(udev_device* node) {
     info.usbParent =
         udev_device_get_parent_with_subsystem_devtype(node, "usb", "usb_device") != nullptr;
     info.hidName = OrEmpty(udev_device_get_property_value(hid, "HID_NAME"));
+    info.uniq = OrEmpty(udev_device_get_property_value(hid, "HID_UNIQ"));
     return info;
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/window/focus_style.h"
+#include "app/window/broker_face.h"
 #include "app/window/qt_services.h"
 #include "controls/window_layout.h"
 #include "generator/frequency_tables.h"
@@ -243,6 +244,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, const char* des
         QStringLiteral("Serves SCPI commands on TCP port PORT of ADDR (default 127.0.0.1)."),
         QStringLiteral("[ADDR:]PORT"));
     parser.addOption(scpi);
+    AddBrokerOptions(parser);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
@@ -293,6 +295,12 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, const char* des
             result.exitCode = 1;
             result.message = error.toStdString();
         }
+    }
+    std::string brokerError;
+    result.options.broker = BrokerOptionsOf(parser, brokerError);
+    if (!brokerError.empty()) {
+        result.exitCode = 1;
+        result.message = brokerError;
     }
     return result;
 }

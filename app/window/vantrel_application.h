@@ -18,6 +18,7 @@
 
 #include "app/scpi/scpi_server.h"
 #include "controls/services.h"
+#include "mqtt/broker_publisher.h"
 
 class QWidget;
 
@@ -109,11 +110,13 @@ class VantrelApplication : public WarmedUpApplication {
 //   --view [FILE...]   the record viewer on these files instead of the bench's window
 //   --scpi [ADDR:]PORT the SCPI server (app/scpi/scpi_server.h); off when not given
 //   --help, --version
+//   --mqtt URL and its companions (broker_face.h)
 struct VantrelOptions {
     std::string recordDirectory;  // absolute, or empty for the current directory
     bool view = false;
     std::vector<std::string> viewFiles;  // as given
     std::optional<vantrel::qt::ScpiEndpoint> scpi;
+    std::optional<vantrel::mqtt::PublisherOptions> broker;  // set: publish to the broker
 };
 
 // The descriptions the help texts of the two programs start with.
