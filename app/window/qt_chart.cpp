@@ -183,8 +183,8 @@ void QtChart::replot() {
     using Drawing = TracesPicture::Drawing;
     const unsigned what = std::exchange(m_pending, 0u);
     const bool whole = (what & kRedrawAll) != 0;
-    const Drawing traces = !whole && (what & kRedrawTraces) != 0 ? m_picture->drawChanges()
-                                                                 : Drawing::NewPoints;
+    const Drawing traces =
+        !whole && (what & kRedrawTraces) != 0 ? m_picture->drawChanges() : Drawing::NewPoints;
     if (whole || traces == Drawing::Whole) {
         m_lastRedraw = kRedrawAll;
         m_lastTracesDrawing = Drawing::Whole;

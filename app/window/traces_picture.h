@@ -12,8 +12,8 @@
 // Whatever moves the picture's pixels (a resize, a new layout of the axes after a style or font
 // change, other axis ranges, a picture saved at another size, a layer moved or a buffer
 // remade) asks for a whole replot, and points thinned (TraceGraph::thinsPoints) now or at the
-// last drawing for the layer drawn whole: thinning draws other points over the whole line. A whole replot of the plot, wherever it comes from, leaves nothing to
-// draw.
+// last drawing for the layer drawn whole: thinning draws other points over the whole line.
+// A whole replot of the plot, wherever it comes from, leaves nothing to draw.
 #pragma once
 
 #include <qcustomplot.h>

@@ -299,8 +299,9 @@ int loadRun(const std::string& self, const RunSettings& settings, int rounds, bo
         kRateTarget, verdict(rateMet), kCpuTarget, verdict(cpuMet), kMemoryTarget,
         verdict(memoryMet));
     const auto [low, high] = std::minmax_element(cpu.begin(), cpu.end());
-    std::printf("cpu ratio over the rounds: %.2f to %.2f; against the stock-defaults baseline %.2f\n",
-                *low, *high, median(cpuStock));
+    std::printf(
+        "cpu ratio over the rounds: %.2f to %.2f; against the stock-defaults baseline %.2f\n", *low,
+        *high, median(cpuStock));
     std::printf("ratios: rate %.3f cpu %.2f memory %.2f\n", rateRatio, cpuRatio, memoryRatio);
     return rateMet && cpuMet && memoryMet ? 0 : 1;
 }

@@ -78,7 +78,8 @@ constexpr const char* kUsage =
     "              are polled; the last line reads \"longest gap: N ms\", exit 1 above 100 ms;\n"
     "              FILE receives a picture of the window during the wedge\n"
     "  --baseline, --stock-baseline, --window   one run in this process (what the load\n"
-    "              run runs as children); --held holds both charts of the window from the start, --direct has\n"
+    "              run runs as children); --held holds both charts of the window from the start, "
+    "--direct has\n"
     "              the window call its instruments without their workers\n"
     "  --seconds N, --warmup N, --rounds R, --keep (record files), --help\n";
 

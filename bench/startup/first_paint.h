@@ -15,8 +15,8 @@
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 #include <cstdint>
 #include <cstdio>
 

@@ -15,8 +15,8 @@
 // the ratios at the first map and the first paint, and the ratio line (the larger of the two)
 //     ratio: startup 1.23
 // Exit 0 when the program takes at most kTarget times the bare window's time at both, 1 when it
-// takes longer, 2 when a run failed. Run it on the display to be measured (e.g. under xvfb-run); with
-// no DISPLAY the children run on the offscreen platform.
+// takes longer, 2 when a run failed. Run it on the display to be measured (e.g. under xvfb-run);
+// with no DISPLAY the children run on the offscreen platform.
 
 #include <algorithm>
 #include <chrono>

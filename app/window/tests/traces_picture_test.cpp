@@ -30,9 +30,9 @@ struct Chart {
         } else {
             setUpAnalyser(plot);
         }
-        chart = std::make_unique<QtChart>(&plot,
-                                          oscilloscope ? oscilloscopeSeries() : analyserSeries(),
-                                          CursorBoxLayout::Column, 0);
+        chart =
+            std::make_unique<QtChart>(&plot, oscilloscope ? oscilloscopeSeries() : analyserSeries(),
+                                      CursorBoxLayout::Column, 0);
         plot.show();
         settle();
     }
@@ -45,8 +45,10 @@ struct Chart {
     // What the screen shows of the plot: its window's picture as the platform holds it.
     QImage screen() {
         settle();
-        return plot.screen()->grabWindow(plot.winId()).toImage().convertToFormat(
-            QImage::Format_RGB32);
+        return plot.screen()
+            ->grabWindow(plot.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     }
     QImage widget() { return plot.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
