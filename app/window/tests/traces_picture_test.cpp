@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "app/window/chart_image.h"
 #include "app/window/qt_chart.h"
@@ -88,6 +89,8 @@ class TracesPictureTest : public QObject {
 
     void longRunDrawsWhatAWholeRedrawDraws() {
         QFETCH(bool, oscilloscope);
+        // A widget does not own the style it is given: made before the charts, gone after them.
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
         // The chart drawn as the window draws it, and the same chart redrawn whole to compare.
         Chart c(oscilloscope), reference(oscilloscope);
         Chart* const charts[] = {&c, &reference};
@@ -198,9 +201,7 @@ class TracesPictureTest : public QObject {
                     break;
                 case 7:
                     after = "a style change";
-                    onBoth([](Chart& ch) {
-                        ch.plot.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-                    });
+                    onBoth([&fusion](Chart& ch) { ch.plot.setStyle(fusion.get()); });
                     break;
                 case 8:
                     after = "a picture drawn at another size";
