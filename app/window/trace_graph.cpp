@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace vantrel::qt {
 
@@ -55,6 +56,29 @@ bool TraceGraph::thinsPoints() const {
                                  keyAxis()->coordToPixel((data()->constEnd() - 1)->key));
     // As QCustomPlot decides, with a point to spare.
     return dataCount() + 1 > static_cast<int>(2 * span + 2);
+}
+
+void TraceGraph::getOptimizedLineData(QVector<QCPGraphData>* lineData,
+                                      const QCPGraphDataContainer::const_iterator& begin,
+                                      const QCPGraphDataContainer::const_iterator& end) const {
+    if (!m_columns || adaptiveSampling()) {
+        QCPGraph::getOptimizedLineData(lineData, begin, end);
+        return;
+    }
+    double low = keyAxis()->pixelToCoord(m_columns->left - kColumnMargin);
+    double high = keyAxis()->pixelToCoord(m_columns->right + kColumnMargin);
+    if (low > high) {
+        std::swap(low, high);
+    }
+    // Unthinned, the line's points are the data's one for one: these are the ones a whole
+    // drawing has there.
+    const auto from = std::max(begin, data()->findBegin(low));
+    const auto to = std::min(end, data()->findEnd(high));
+    if (from >= to) {
+        lineData->clear();
+        return;
+    }
+    QCPGraph::getOptimizedLineData(lineData, from, to);
 }
 
 void TraceGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const {

@@ -43,6 +43,11 @@ class TraceGraph : public QCPGraph {
 
   protected:
     void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
+    // While drawColumns draws an unthinned line: the data from the last point left of the
+    // columns' margin to the first right of it, not all of it.
+    void getOptimizedLineData(QVector<QCPGraphData>* lineData,
+                              const QCPGraphDataContainer::const_iterator& begin,
+                              const QCPGraphDataContainer::const_iterator& end) const override;
 
   private:
     void drawLine(QCPPainter* painter, const QVector<QPointF>& lines) const;
