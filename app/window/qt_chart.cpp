@@ -155,6 +155,7 @@ QtChart::QtChart(QCustomPlot* plot, const std::vector<SeriesStyle>& series,
         // drawn as they were and a replot draws only the new ones (traces_picture.h).
         if (s.layer == SeriesLayer::Traces) {
             graph->setAdaptiveSampling(false);
+            m_picture->addTrace(graph);
         }
         m_series.push_back(std::make_unique<QtChartSeries>(*this, graph, s));
     }

@@ -53,18 +53,14 @@ void TracesPicture::forget() {
 
 TracesPicture::Geometry TracesPicture::geometry() const {
     const QSharedPointer<QCPAbstractPaintBuffer> buffer = LayerBuffer::of(m_layer);
-    return Geometry{m_plot.axisRect()->rect(), m_plot.xAxis->range(), m_plot.yAxis->range(),
+    // The key axis's own rect: the plot's axisRect() walks its whole layout to find it.
+    return Geometry{m_plot.xAxis->axisRect()->rect(), m_plot.xAxis->range(), m_plot.yAxis->range(),
                     buffer ? buffer->size() : QSize(), buffer ? buffer->devicePixelRatio() : 0.0};
 }
 
 bool TracesPicture::thinned() const {
-    for (QCPLayerable* child : m_layer.children()) {
-        auto* trace = dynamic_cast<TraceGraph*>(child);
-        if (trace != nullptr && trace->thinsPoints()) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(m_traces.begin(), m_traces.end(),
+                       [](const TraceGraph* trace) { return trace->thinsPoints(); });
 }
 
 bool TracesPicture::buffersValid() const {
@@ -92,21 +88,23 @@ TracesPicture::Drawing TracesPicture::drawChanges() {
     if (std::exchange(m_thinned, thins) || thins) {
         return Drawing::Layer;
     }
-    std::vector<TraceGraph*> traces;
-    for (QCPLayerable* child : m_layer.children()) {
-        auto* trace = dynamic_cast<TraceGraph*>(child);
-        if (trace == nullptr) {
-            return Drawing::Layer;
-        }
-        if (trace->realVisibility()) {
-            traces.push_back(trace);
-        }
+    // The layer holds the traces alone, in the order they were made (its drawing order).
+    const QList<QCPLayerable*> children = m_layer.children();
+    if (children.size() != static_cast<qsizetype>(m_traces.size()) ||
+        !std::equal(m_traces.begin(), m_traces.end(), children.begin())) {
+        return Drawing::Layer;
     }
     const QSharedPointer<QCPAbstractPaintBuffer> buffer = LayerBuffer::of(m_layer);
     const double a = m_plot.xAxis->coordToPixel(from), b = m_plot.xAxis->coordToPixel(to);
     const int left = static_cast<int>(std::floor(std::min(a, b))) - kReach;
     const int right = static_cast<int>(std::ceil(std::max(a, b))) + kReach + 1;
-    const QRect columns(left, 0, right - left, buffer->size().height());
+    // The traces draw inside the axis rect alone (their layer's clip): the rest of the columns
+    // is never drawn on.
+    const QRect columns = QRect(left, 0, right - left, buffer->size().height())
+                              .intersected(m_plot.xAxis->axisRect()->rect().translated(0, -1));
+    if (columns.isEmpty()) {
+        return Drawing::NewPoints;
+    }
 
     std::unique_ptr<QCPPainter> painter(buffer->startPainting());
     if (!painter || !painter->isActive()) {
@@ -116,8 +114,10 @@ TracesPicture::Drawing TracesPicture::drawChanges() {
     painter->setCompositionMode(QPainter::CompositionMode_Source);
     painter->fillRect(columns, Qt::transparent);
     painter->restore();
-    for (TraceGraph* trace : traces) {
-        trace->drawColumns(painter.get(), left, right);
+    for (TraceGraph* trace : m_traces) {
+        if (trace->realVisibility()) {
+            trace->drawColumns(painter.get(), left, right);
+        }
     }
     painter.reset();  // ends the painting, as the layer's own drawing does
     buffer->donePainting();

@@ -19,15 +19,21 @@
 #include <qcustomplot.h>
 
 #include <optional>
+#include <vector>
 
 namespace vantrel::qt {
 
+class TraceGraph;
+
 class TracesPicture {
   public:
-    // The layer holds the traces (TraceGraph) alone; the plot owns both.
+    // The layer holds the traces (addTrace) alone; the plot owns both.
     TracesPicture(QCustomPlot& plot, QCPLayer& layer);
     TracesPicture(const TracesPicture&) = delete;
     TracesPicture& operator=(const TracesPicture&) = delete;
+
+    // A trace drawn on the layer, in the order of the layer's drawing (the plot owns it).
+    void addTrace(TraceGraph* trace) { m_traces.push_back(trace); }
 
     // The lines of the traces changed between these keys (both included).
     void noteChange(double fromKey, double toKey);
@@ -54,6 +60,7 @@ class TracesPicture {
 
     QCustomPlot& m_plot;
     QCPLayer& m_layer;
+    std::vector<TraceGraph*> m_traces;
     std::optional<Geometry> m_drawn;  // what the last whole replot drew with
     bool m_thinned = false;           // the last drawing thinned a trace's points
     double m_from = 0, m_to = -1;     // the noted change; none while m_from > m_to
