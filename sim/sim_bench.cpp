@@ -1,6 +1,7 @@
 #include "sim/sim_bench.h"
 
 #include "sim/noise.h"
+#include "sim/waveform.h"
 
 namespace vantrel::sim {
 
@@ -138,6 +139,13 @@ void SimBench::runPending() {
         }
         notify(m_onRemoval, kind);
     }
+}
+
+void SetUpDemoSignals(SimBench& bench) {
+    bench.logger().setInput(1, Waveform::sine(3.0, 2.0, 0.5, 0.01));
+    bench.logger().setInput(2, Waveform::square(2.0, 1.0, 0.2, 0.01));
+    bench.connectMeterToGeneratorOutput1();
+    bench.freqMeter().setCountJitter(1);
 }
 
 }  // namespace vantrel::sim

@@ -33,7 +33,7 @@ using vantrel::vmtest::TapDevice;
 class GuestTest {
   public:
     GuestTest(const std::string& emulator, const std::string& monitor)
-        : m_bench(emulator, monitor, GuestBench::WireReports::WithReportId) {}
+        : m_bench({emulator}, monitor, GuestBench::WireReports::WithReportId) {}
 
     int run() {
         presentBeforeStart();

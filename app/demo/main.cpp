@@ -13,15 +13,6 @@
 
 namespace {
 
-// The bench as it stands on the table when the demo starts.
-void setUpBench(vantrel::sim::SimBench& bench) {
-    using vantrel::sim::Waveform;
-    bench.logger().setInput(1, Waveform::sine(3.0, 2.0, 0.5, 0.01));
-    bench.logger().setInput(2, Waveform::square(2.0, 1.0, 0.2, 0.01));
-    bench.connectMeterToGeneratorOutput1();
-    bench.freqMeter().setCountJitter(1);
-}
-
 // The main window stands at 100, 100; the bench goes to its right.
 constexpr int kBenchX = 100 + 747 + 40;
 constexpr int kBenchY = 100;
@@ -39,7 +30,7 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         vantrel::sim::SimBench bench(clock, 1);
-        setUpBench(bench);
+        vantrel::sim::SetUpDemoSignals(bench);
         // An instrument that vanishes does so inside a transfer, on its device worker; its removal
         // is delivered by the event loop, as the real bus delivers it.
         bench.setPendingHook([&bench] {
