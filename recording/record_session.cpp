@@ -64,9 +64,9 @@ void RecordSession::StartStopClick() {
         return;
     }
 
-    std::string name = recordFileName(m_prefix, date, time);
+    std::string name = RecordFileName(m_prefix, date, time);
     for (int suffix = 2; !createFile(name) && errno == EEXIST && suffix <= kMaxSuffix; ++suffix) {
-        name = recordFileName(m_prefix, date, time, suffix);
+        name = RecordFileName(m_prefix, date, time, suffix);
     }
     const int createError = errno;
     m_label.setCaption(name);
@@ -127,7 +127,7 @@ void RecordSession::showHint() {
 }
 
 bool RecordSession::createFile(const std::string& name) {
-    m_fd = createNewFile(m_directory + name);
+    m_fd = CreateNewFile(m_directory + name);
     if (m_fd < 0) {
         return false;
     }
@@ -187,7 +187,7 @@ bool RecordSession::endLine() {
         return false;
     }
     bool whole = write("\r\n");
-    if (whole && !writeAll(m_fd, m_line, m_offset)) {
+    if (whole && !WriteAll(m_fd, m_line, m_offset)) {
         whole = false;
         writeFailed();
     }
@@ -226,7 +226,7 @@ bool RecordSession::cutFragment() {
     if (m_offset != m_lineEnd) {
         if (::ftruncate(m_fd, m_lineEnd) == 0 && ::lseek(m_fd, m_lineEnd, SEEK_SET) == m_lineEnd) {
             m_offset = m_lineEnd;
-        } else if (writeAll(m_fd, "\r\n", m_offset)) {
+        } else if (WriteAll(m_fd, "\r\n", m_offset)) {
             // The fragment could not be removed: end it, so that it stands as a line of its own
             // and the next line is not glued to it.
             m_lineEnd = m_offset;

@@ -6,9 +6,9 @@
 namespace vantrel::sim {
 
 SimBench::SimBench(const SimClock& clock, std::uint64_t seed)
-    : m_logger(std::make_shared<SimLogger>(clock, deriveSeed(seed, 1))),
+    : m_logger(std::make_shared<SimLogger>(clock, DeriveSeed(seed, 1))),
       m_generator(std::make_shared<SimGenerator>()),
-      m_freqMeter(std::make_shared<SimFreqMeter>(clock, deriveSeed(seed, 3))) {
+      m_freqMeter(std::make_shared<SimFreqMeter>(clock, DeriveSeed(seed, 3))) {
     for (InstrumentKind kind :
          {InstrumentKind::Logger, InstrumentKind::Generator, InstrumentKind::FreqMeter}) {
         SimInstrument& model = instrument(kind);

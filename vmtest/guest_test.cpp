@@ -15,6 +15,7 @@
 #include <string>
 
 #include "vmtest/guest_bench.h"
+#include "vmtest/guest_hid_contract.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ class GuestTest {
         : m_bench({emulator}, monitor, GuestBench::WireReports::WithReportId) {}
 
     int run() {
+        vantrel::vmtest::RunHidDeviceContract(m_bench);  // before the service starts
         presentBeforeStart();
         pollLoggerAndMeter();
         m_bench.calibration();

@@ -20,11 +20,11 @@ constexpr int kBenchY = 100;
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> answered = answerHelpOrVersion(argc, argv)) {
+    if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv)) {
         return *answered;
     }
     VantrelApplication app(argc, argv);
-    const VantrelOptions options = commandLineOptions();
+    const VantrelOptions options = CommandLineOptions();
     // Declared before the windows, so that they go first; the clock outlives the device workers.
     vantrel::sim::SteadyClock clock;
     int code = 0;
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
         vantrel::BoundedDeviceController devices(bench);
 
         std::unique_ptr<vantrel::demo::BenchWindow> benchWindow;
-        code = runVantrel(app, [&] {
+        code = RunVantrel(app, [&] {
             auto window = std::make_unique<TOstrel>(devices, nullptr, options.recordDirectory);
             benchWindow = std::make_unique<vantrel::demo::BenchWindow>(bench);
             benchWindow->move(kBenchX, kBenchY);

@@ -13,6 +13,6 @@ namespace vantrel::load {
 inline constexpr int kPlainReplotMs = 40;
 
 // Needs a QApplication. Returns the process's exit code.
-int runBaseline(const RunSettings& settings, int periodMs, PlainLook look);
+int RunBaseline(const RunSettings& settings, int periodMs, PlainLook look);
 
 }  // namespace vantrel::load

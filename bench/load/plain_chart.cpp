@@ -17,7 +17,7 @@ PlainChartWindow::PlainChartWindow(PlainLook look) : m_plot(new QCustomPlot(&m_w
         m_plot->setNotAntialiasedElements(QCP::aeAll);
         m_plot->setPlottingHint(QCP::phFastPolylines, true);
     }
-    const ControlLayout& osc = layoutOf("QXLogger_OSC");
+    const ControlLayout& osc = LayoutOf("QXLogger_OSC");
     m_window.setFixedSize(osc.width, osc.height);
     m_plot->setGeometry(0, 0, osc.width, osc.height);
     m_plot->xAxis->setRange(0, kPlainSweepPoints - 1);

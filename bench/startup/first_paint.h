@@ -44,12 +44,12 @@ class FirstPaint : public QObject {
         if (event->type() == QEvent::Expose && m_mapped == 0) {
             const auto* exposed = qobject_cast<QWindow*>(watched);
             if (exposed != nullptr && exposed->isExposed()) {
-                m_mapped = monotonicNs();
+                m_mapped = MonotonicNs();
             }
         }
         if (event->type() == QEvent::Paint && watched == &m_window && !m_done) {
             m_done = true;
-            const std::int64_t painted = monotonicNs();
+            const std::int64_t painted = MonotonicNs();
             std::printf(
                 "startup main_ns=%lld app_ns=%lld window_ns=%lld shown_ns=%lld map_ns=%lld "
                 "paint_ns=%lld\n",

@@ -27,12 +27,12 @@ struct Chart {
     explicit Chart(bool oscilloscope) : points(oscilloscope ? kSweep : kStrip) {
         plot.resize(oscilloscope ? QSize(518, 252) : QSize(300, 38));
         if (oscilloscope) {
-            setUpOscilloscope(plot);
+            SetUpOscilloscope(plot);
         } else {
-            setUpAnalyser(plot);
+            SetUpAnalyser(plot);
         }
         chart =
-            std::make_unique<QtChart>(&plot, oscilloscope ? oscilloscopeSeries() : analyserSeries(),
+            std::make_unique<QtChart>(&plot, oscilloscope ? OscilloscopeSeries() : AnalyserSeries(),
                                       CursorBoxLayout::Column, 0);
         plot.show();
         settle();
@@ -181,7 +181,7 @@ class TracesPictureTest : public QObject {
                     break;
                 case 3:
                     after = "a saved picture";
-                    QVERIFY(saveChartPng(c.plot, dir.filePath(QStringLiteral("chart.png"))));
+                    QVERIFY(SaveChartPng(c.plot, dir.filePath(QStringLiteral("chart.png"))));
                     break;
                 case 4:
                     after = "a mode change mid-sweep";
