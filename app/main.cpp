@@ -2,6 +2,7 @@
 #include <QPointer>
 
 #include "app/hid/hidapi_controller.h"
+#include "app/viewer/record_viewer.h"
 #include "app/window/ostrel.h"
 #include "app/window/vantrel_application.h"
 #include "link/bounded_hid_device.h"
@@ -12,6 +13,10 @@ int main(int argc, char** argv) {
     }
     VantrelApplication app(argc, argv);
     const VantrelOptions options = CommandLineOptions();
+    if (options.view) {
+        return RunVantrel(app,
+                          [&options] { return vantrel::viewer::ViewerWindow(options.viewFiles); });
+    }
     int code = 0;
     {
         // Declared before the window so that it outlives it.

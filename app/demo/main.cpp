@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/demo/bench_window.h"
+#include "app/viewer/record_viewer.h"
 #include "app/window/ostrel.h"
 #include "app/window/vantrel_application.h"
 #include "link/bounded_device_controller.h"
@@ -25,6 +26,10 @@ int main(int argc, char** argv) {
     }
     VantrelApplication app(argc, argv);
     const VantrelOptions options = CommandLineOptions();
+    if (options.view) {
+        return RunVantrel(app,
+                          [&options] { return vantrel::viewer::ViewerWindow(options.viewFiles); });
+    }
     // Declared before the windows, so that they go first; the clock outlives the device workers.
     vantrel::sim::SteadyClock clock;
     int code = 0;

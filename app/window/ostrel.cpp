@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/viewer/record_viewer.h"
 #include "app/window/access_notice.h"
+#include "app/window/chart_image.h"
 #include "app/window/qt_chart.h"
 #include "app/window/qt_controls.h"
 #include "app/window/qt_services.h"
@@ -247,6 +249,14 @@ TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& r
 
     m_wiring->build(*this);
     m_wiring->bindControls();
+    // Both charts' context menus open record files in the viewer, as does a file dropped here.
+    std::vector<QMenu*> chartMenus;
+    for (auto* plot : findChildren<QCustomPlot*>()) {
+        if (auto* menu = plot->findChild<vantrel::qt::ChartImageMenu*>()) {
+            chartMenus.push_back(menu->menu());
+        }
+    }
+    vantrel::viewer::OfferRecordViewer(*this, chartMenus);
     m_wiring->program = std::make_unique<Program>(m_wiring->controls, m_wiring->services, hid,
                                                   AcceptedManufacturers{}, recordDirectory);
     m_wiring->program->setDiagnostics(

@@ -233,6 +233,14 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("Creates the record files in DIR (default: the current directory)."),
         QStringLiteral("DIR"));
     parser.addOption(recordDir);
+    const QCommandLineOption view(
+        QStringLiteral("view"),
+        QStringLiteral(
+            "Opens the record viewer on the record files FILE... instead of the bench."));
+    parser.addOption(view);
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("A record file for --view."),
+                                 QStringLiteral("[FILE...]"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
@@ -264,6 +272,12 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
             return result;
         }
         result.options.recordDirectory = QDir::cleanPath(info.absoluteFilePath()).toStdString();
+    }
+    result.options.view = parser.isSet(view);
+    if (result.options.view) {
+        for (const QString& file : parser.positionalArguments()) {
+            result.options.viewFiles.push_back(file.toStdString());
+        }
     }
     return result;
 }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "controls/services.h"
 
@@ -104,9 +105,12 @@ class VantrelApplication : public WarmedUpApplication {
 
 // The options of both programs' command lines:
 //   --record-dir DIR   where record files are created (default: the current directory)
+//   --view [FILE...]   the record viewer on these files instead of the bench's window
 //   --help, --version
 struct VantrelOptions {
     std::string recordDirectory;  // absolute, or empty for the current directory
+    bool view = false;
+    std::vector<std::string> viewFiles;  // as given
 };
 
 // What the arguments (program name first) ask for, or the text to print and the exit code when

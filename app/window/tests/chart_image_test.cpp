@@ -320,8 +320,10 @@ class ChartImageTest : public QObject {
         const QList<QMenu*> menus = plot->findChildren<QMenu*>();
         QCOMPARE(menus.size(), 1);
         QMenu* menu = menus[0];
-        // "Пауза" (the hold), then the save.
-        QCOMPARE(menu->actions().size(), 2);
+        // "Пауза" (the hold), then the save, and after a separator the record viewer's entry.
+        QCOMPARE(menu->actions().size(), 4);
+        QVERIFY(menu->actions()[2]->isSeparator());
+        QCOMPARE(menu->actions()[3]->text(), QStringLiteral("Открыть запись…"));
         QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Пауза"));
         QVERIFY(menu->actions()[0]->isCheckable());
         QAction* save = menu->actions()[1];
