@@ -8,7 +8,7 @@
 #include "link/bounded_hid_device.h"
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv)) {
+    if (const std::optional<int> answered = AnswerCommandLine(argc, argv)) {
         return *answered;
     }
     VantrelApplication app(argc, argv);

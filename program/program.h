@@ -41,6 +41,10 @@ class Program {
     // what they refused or what failed; empty: nothing is told.
     void setDiagnostics(DiagnosticLog link, DiagnosticLog recording);
 
+    // Runs after each reading the logger's or the meter's tick has shown (the readouts hold it),
+    // for the faces of the program that report readings; one handler per kind.
+    void onFreshReading(InstrumentKind kind, std::function<void()> handler);
+
     Link& link() { return m_link; }
     Logger& logger() { return m_logger; }
     FreqMeter& freqMeter() { return m_freqMeter; }
@@ -56,6 +60,8 @@ class Program {
     void bindEvents();
     // The kind's recording session (if it has one) gets no lines for now.
     void sessionSilent(InstrumentKind kind);
+    // A Start/Stop click of the kind's session.
+    void startStop(RecordSession& session, InstrumentKind kind);
     // The controls the instruments draw on: the window's, with the two charts held.
     WindowControls instrumentControls();
 
@@ -74,6 +80,8 @@ class Program {
     ChartViewer m_oscilloscopeViewer;
     ChartViewer m_stripViewer;
     StaleReadouts m_stale;
+    std::function<void()> m_onFreshLogger;
+    std::function<void()> m_onFreshMeter;
 };
 
 }  // namespace vantrel

@@ -21,11 +21,13 @@ constexpr int kBenchY = 100;
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv)) {
+    if (const std::optional<int> answered = AnswerCommandLine(argc, argv, kDemoDescription)) {
         return *answered;
     }
     VantrelApplication app(argc, argv);
-    const VantrelOptions options = CommandLineOptions();
+    // The demo's windows belong to the demo's own desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantrel.Vantrel.Demo"));
+    const VantrelOptions options = CommandLineOptions(kDemoDescription);
     if (options.view) {
         return RunVantrel(app,
                           [&options] { return vantrel::viewer::ViewerWindow(options.viewFiles); });
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
             benchWindow = std::make_unique<vantrel::demo::BenchWindow>(bench);
             benchWindow->move(kBenchX, kBenchY);
             benchWindow->show();
+            benchWindow->keepOnScreen();
             QTimer::singleShot(0, benchWindow.get(), [&bench, &benchWindow] {
                 bench.plugAll();
                 benchWindow->refresh();

@@ -180,6 +180,14 @@ void HidapiController::bookRemoval(const std::shared_ptr<HidDevice>& device) {
     }
 }
 
+std::optional<HidNodeInfo> HidapiController::nodeOf(const HidDevice& device) const {
+    const BookedNode* node = m_book.entryOf(device);
+    if (node == nullptr) {
+        return std::nullopt;
+    }
+    return node->info;
+}
+
 void HidapiController::setAccessRefusedHandler(AccessWatch::Handler handler) {
     m_access.setHandler(std::move(handler));
 }

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "app/window/qt_controls.h"
 #include "app/window/qt_services.h"
 #include "app/window/window_fonts.h"
+#include "app/window/window_keys.h"
 #include "app/window/window_log.h"
 #include "controls/window_layout.h"
 #include "program/program.h"
@@ -32,6 +34,10 @@ namespace {
 QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
+
+// The names a chart's picture is offered under, the time following.
+constexpr char kOscilloscopePictureName[] = "oscilloscope";
+constexpr char kStripPictureName[] = "frequency-strip";
 
 }  // namespace
 
@@ -65,9 +71,10 @@ struct TOstrel::Wiring {
         return control;
     }
 
-    void build(TOstrel& window);
-    QWidget* buildControl(TOstrel& window, const ControlLayout& s);
-    void bindControls();
+    void build(TOstrel& window, const std::string& recordDirectory);
+    QWidget* buildControl(TOstrel& window, const ControlLayout& s,
+                          const std::string& recordDirectory);
+    void bindControls(Clock* recordClock);
 };
 
 namespace {
@@ -105,7 +112,8 @@ void fitCaption(QCheckBox* box) {
 
 }  // namespace
 
-QWidget* TOstrel::Wiring::buildControl(TOstrel& window, const ControlLayout& s) {
+QWidget* TOstrel::Wiring::buildControl(TOstrel& window, const ControlLayout& s,
+                                       const std::string& recordDirectory) {
     const QString text = qs(s.text);
     const QRect place(s.x, s.y, s.width, s.height);
     const QFont font = fontOf(window.font(), s.font);
@@ -186,10 +194,15 @@ QWidget* TOstrel::Wiring::buildControl(TOstrel& window, const ControlLayout& s) 
                     "the layout and the chart styles disagree on the series of " +
                     std::string(s.name));
             }
-            add(s.name,
-                std::make_unique<QtChart>(
-                    plot, series, oscilloscope ? CursorBoxLayout::Column : CursorBoxLayout::Row,
-                    oscilloscope ? kReplotDelayMs : kStripChartReplotDelayMs));
+            auto chart = std::make_unique<QtChart>(
+                plot, series, oscilloscope ? CursorBoxLayout::Column : CursorBoxLayout::Row,
+                oscilloscope ? kReplotDelayMs : kStripChartReplotDelayMs,
+                oscilloscope ? OscilloscopeHoldKey() : StripChartHoldKey());
+            // A picture goes beside the records by default, named for what it shows.
+            chart->imageMenu()->offerAs(
+                QString::fromLatin1(oscilloscope ? kOscilloscopePictureName : kStripPictureName),
+                recordDirectory.empty() ? QDir::currentPath() : qs(recordDirectory));
+            add(s.name, std::move(chart));
             return plot;
         }
         case ControlKind::Timer:
@@ -198,13 +211,13 @@ QWidget* TOstrel::Wiring::buildControl(TOstrel& window, const ControlLayout& s) 
     throw std::logic_error("unknown control kind of " + std::string(s.name));
 }
 
-void TOstrel::Wiring::build(TOstrel& window) {
+void TOstrel::Wiring::build(TOstrel& window, const std::string& recordDirectory) {
     for (const ControlLayout& s : MainWindowLayout()) {
         if (s.kind == ControlKind::Timer) {
             add(s.name, std::make_unique<QtTimer>(qs(s.name), s.interval, s.enabled));
             continue;
         }
-        QWidget* w = buildControl(window, s);
+        QWidget* w = buildControl(window, s, recordDirectory);
         w->setObjectName(qs(s.name));
         if (!s.hint.empty()) {
             w->setToolTip(qs(s.hint));
@@ -216,15 +229,17 @@ void TOstrel::Wiring::build(TOstrel& window) {
     }
 }
 
-void TOstrel::Wiring::bindControls() {
+void TOstrel::Wiring::bindControls(Clock* recordClock) {
     WindowControls& c = controls;
 #define VANTREL_BIND(Kind, name) c.name = get<Kind>(#name);
     VANTREL_WINDOW_CONTROLS(VANTREL_BIND)
 #undef VANTREL_BIND
-    services = WindowServices{&clock, &beeper, &locale, &errors};
+    services =
+        WindowServices{recordClock != nullptr ? recordClock : &clock, &beeper, &locale, &errors};
 }
 
-TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& recordDirectory)
+TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& recordDirectory,
+                 Clock* clock)
     : QWidget(parent), m_wiring(std::make_unique<Wiring>()), m_hid(hid) {
     const WindowFrame& frame = MainWindowFrame();
     InstallFontSubstitutes();
@@ -247,8 +262,9 @@ TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& r
     setPalette(p);
     setAutoFillBackground(true);
 
-    m_wiring->build(*this);
-    m_wiring->bindControls();
+    m_wiring->build(*this, recordDirectory);
+    AddWindowKeys(*this);
+    m_wiring->bindControls(clock);
     // Both charts' context menus open record files in the viewer, as does a file dropped here.
     std::vector<QMenu*> chartMenus;
     for (auto* plot : findChildren<QCustomPlot*>()) {

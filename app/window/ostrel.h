@@ -16,8 +16,9 @@
 #include "link/hid_device.h"
 
 namespace vantrel {
+class Clock;
 class Program;
-}
+}  // namespace vantrel
 
 class TOstrel : public QWidget {
     Q_OBJECT
@@ -25,9 +26,11 @@ class TOstrel : public QWidget {
   public:
     // The controller reports the instruments; it must outlive the window. The window sets its
     // arrival and removal handlers and clears them again when it goes.
-    // Record files go to `recordDirectory` (empty: the current directory).
+    // Record files go to `recordDirectory` (empty: the current directory). `clock`, when given,
+    // replaces the system's local clock (tests that compare record files); it must outlive the
+    // window.
     explicit TOstrel(vantrel::HidDeviceController& hid, QWidget* parent = nullptr,
-                     const std::string& recordDirectory = {});
+                     const std::string& recordDirectory = {}, vantrel::Clock* clock = nullptr);
     ~TOstrel() override;
     TOstrel(const TOstrel&) = delete;
     TOstrel& operator=(const TOstrel&) = delete;

@@ -113,26 +113,38 @@ struct VantrelOptions {
     std::vector<std::string> viewFiles;  // as given
 };
 
+// The descriptions the help texts of the two programs start with.
+inline constexpr char kVantrelDescription[] =
+    "Drives the logger, the generator and the frequency meter, and records their readings.";
+inline constexpr char kDemoDescription[] =
+    "Opens the Vantrel window on a simulated bench: a logger, a generator and a frequency meter "
+    "modelled in the program, with a bench window that plugs, unplugs and wedges them and sets "
+    "the logger's input signals. Needs no instrument and no access rights.";
+
 // What the arguments (program name first) ask for, or the text to print and the exit code when
 // the program is not to run: the help or version text (code 0), or the reason a command line is
-// refused (code 1): an unknown option, a missing value, a record directory that is not one.
+// refused and the usage line (code 1): an unknown option, a missing value, a record directory
+// that is not one. `description` starts the help text.
 struct ParsedCommandLine {
     VantrelOptions options;
     std::optional<int> exitCode;  // set: print `message` and exit with it
     std::string message;
 };
-ParsedCommandLine ParseCommandLine(const QStringList& arguments);
+ParsedCommandLine ParseCommandLine(const QStringList& arguments,
+                                   const char* description = kVantrelDescription);
 
-// --help and --version, answered before the window's application exists so that they need no
-// display (a terminal without X, a package check): prints the text to stdout and returns 0.
-// Returns nothing for any other command line, which CommandLineOptions() reads once the
-// application runs (Qt's own options, such as -platform, are known only then).
-std::optional<int> AnswerHelpOrVersion(int argc, char** argv);
+// The command line answered before the window's application exists, so that no answer needs a
+// display and none comes while a thread runs: --help and --version print their text to stdout
+// and return 0; a refused command line prints its reason and the usage line to stderr and
+// returns 1. Qt's own options (-platform, -style, ...) are left for the application. Returns
+// nothing for a command line that runs.
+std::optional<int> AnswerCommandLine(int argc, char** argv,
+                                     const char* description = kVantrelDescription);
 
-// The command line of the running application; prints and exits the process when it is not to
-// run (help to stdout, errors to stderr).
-VantrelOptions CommandLineOptions();
-
+// The command line of the running application (Qt's options taken out); prints and exits the
+// process when it is not to run (help to stdout, errors to stderr). After AnswerCommandLine()
+// it always runs.
+VantrelOptions CommandLineOptions(const char* description = kVantrelDescription);
 // Creates the main window, shows it and runs the event loop until the main window is closed,
 // then destroys the window. An exception that escapes the creation or the loop ends the run and
 // is shown (its message, or an empty one when it is not a std::exception). The result is always
