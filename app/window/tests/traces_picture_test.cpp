@@ -34,6 +34,9 @@ struct Chart {
         chart =
             std::make_unique<QtChart>(&plot, oscilloscope ? OscilloscopeSeries() : AnalyserSeries(),
                                       CursorBoxLayout::Column, 0);
+        // Shown, a chart that takes the focus draws a frame around it: only one of the two
+        // compared can have it, and the frame is not what is compared here.
+        plot.setFocusPolicy(Qt::NoFocus);
         plot.show();
         settle();
     }
