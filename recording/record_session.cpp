@@ -153,6 +153,7 @@ void RecordSession::close() {
     }
     m_state = FileState::Closed;
     m_inLine = false;
+    m_line.clear();
 }
 
 void RecordSession::beginLine() {
@@ -163,6 +164,7 @@ void RecordSession::beginLine() {
     if (m_lineFailed) {
         writeFailed();
     }
+    m_line.clear();
     m_inLine = true;
 }
 
@@ -176,11 +178,7 @@ bool RecordSession::write(std::string_view bytes) {
     if (m_lineFailed) {
         return false;
     }
-    if (!WriteAll(m_fd, bytes, m_offset)) {
-        m_lineFailed = true;
-        writeFailed();
-        return false;
-    }
+    m_line.append(bytes);
     return true;
 }
 
@@ -188,8 +186,14 @@ bool RecordSession::endLine() {
     if (m_state != FileState::Open) {
         return false;
     }
-    const bool whole = write("\r\n");
+    bool whole = write("\r\n");
+    if (whole && !WriteAll(m_fd, m_line, m_offset)) {
+        whole = false;
+        writeFailed();
+    }
+    m_line.clear();
     m_inLine = false;
+    m_lineFailed = false;
     if (whole) {
         m_lineEnd = m_offset;
         ++m_lines;

@@ -7,15 +7,16 @@
 // label shows the name actually created. While the session is open the file carries an advisory
 // exclusive lock (flock), so that cooperating readers can tell that it is still being written.
 //
-// The acquisition cycles write record lines while isOpen(): beginLine(), one write() per piece,
-// endLine() for the CR LF. Every piece goes to the operating system in one unbuffered write
-// before the call returns. The session knows the line boundaries so that the file only ever
-// holds whole lines, and the label tells the truth about them:
+// The acquisition cycles write record lines while isOpen(): beginLine(), write() per piece,
+// endLine() for the CR LF. The pieces are gathered and the whole line, CR LF included, goes to
+// the operating system in one unbuffered write(2) when the line ends (a short write is
+// completed), so a program following the file never sees a line cut by our own writes. The
+// session knows the line boundaries so that the file only ever holds whole lines, and the label
+// tells the truth about them:
 // - a failing write turns the label red at once; the button stays "Стоп" and the session stays
 //   open, so the next line is tried as usual;
-// - the rest of a line whose piece failed is not written, and the part of it already in the file
-//   is cut off before the next line starts (or at close), so a line is never glued to a
-//   fragment;
+// - a line whose write failed fails whole: the part of it that reached the file is cut off
+//   before the next line starts (or at close), so a line is never glued to a fragment;
 // - the label turns green again at the end of the next line written whole.
 //
 // While the session is open but its instrument is absent or does not answer (instrumentSilent()),
@@ -88,16 +89,16 @@ class RecordSession {
     void setReadingObserver(ReadingObserver* observer) { m_observer = observer; }
     ReadingObserver* readingObserver() const { return m_observer; }
 
-    // Starts a record line. A line that was begun and never ended counts as failed: what of it
-    // reached the file is cut off. Does nothing unless open.
+    // Starts a record line. A line that was begun and never ended is dropped: none of it reached
+    // the file. Does nothing unless open.
     void beginLine();
-    // Hands one piece of the current line to the operating system in one write (a short write
-    // is completed, an interrupted one retried); begins a line if none is in progress. True when
-    // every byte was written; false when not open, when the write fails, or when an earlier
-    // piece of this line failed (the piece is then not written).
+    // Adds one piece to the current line; begins a line if none is in progress. False when not
+    // open or when the line cannot be written (the file could not be brought back to a line
+    // boundary).
     bool write(std::string_view bytes);
-    // Writes the line end CR LF as the line's last piece and completes the line. True when the
-    // whole line was written.
+    // Adds the line end CR LF and hands the whole line to the operating system in one write (a
+    // short write is completed, an interrupted one retried). True when the whole line was
+    // written.
     bool endLine();
 
   private:
@@ -120,6 +121,7 @@ class RecordSession {
     off_t m_lineEnd = 0;    // end of the last line written whole
     bool m_inLine = false;  // a line was begun and not yet ended
     bool m_lineFailed = false;
+    std::string m_line;  // the pieces of the current line
     bool m_failing = false;
     bool m_silent = false;
     std::uint64_t m_lines = 0;

@@ -92,13 +92,20 @@ void QtChartSeries::add(double y) {
             return;  // the second of an equal pair: its first draws it, nothing changes
         }
     }
+    const bool trace = m_layer == SeriesLayer::Traces;
     if (data.size() >= 2) {
         const auto last = data.end() - 1;
         if (last->value == y && (last - 1)->value == y) {
             last->key = x;  // the run goes on: its end point moves to the new X
+            if (trace) {
+                m_chart.noteTraceChange((last - 1)->key, x);  // its last line grows
+            }
             m_chart.scheduleReplot(layerRedraw(m_layer));
             return;
         }
+    }
+    if (trace) {
+        m_chart.noteTraceChange(data.isEmpty() ? x : (data.end() - 1)->key, x);
     }
     data.add(QCPGraphData(x, y));
     m_chart.scheduleReplot(layerRedraw(m_layer));
@@ -134,6 +141,7 @@ QtChart::QtChart(QCustomPlot* plot, const std::vector<SeriesStyle>& series,
         m_markers = addBufferedLayerOnTop(*m_plot, QString::fromLatin1(kMarkersLayer));
     }
     m_traces = addBufferedLayerOnTop(*m_plot, QString::fromLatin1(kTracesLayer));
+    m_picture = std::make_unique<TracesPicture>(*m_plot, *m_traces);
     for (const SeriesStyle& s : series) {
         auto* graph = new TraceGraph(m_plot->xAxis, m_plot->yAxis);  // the plot owns it
         graph->setName(s.name);
@@ -141,6 +149,14 @@ QtChart::QtChart(QCustomPlot* plot, const std::vector<SeriesStyle>& series,
         graph->setLineStyle(QCPGraph::lsLine);
         graph->setScatterStyle(QCPScatterStyle::ssNone);
         graph->setLayer(s.layer == SeriesLayer::Traces ? m_traces : m_markers);
+        // A sweep holds about two points a pixel: QCustomPlot would thin a noisy trace to the
+        // extremes of each pixel column, anchored where the trace starts, so that the points
+        // drawn for old data change as new data comes; drawn as they are, old points stay
+        // drawn as they were and a replot draws only the new ones (traces_picture.h).
+        if (s.layer == SeriesLayer::Traces) {
+            graph->setAdaptiveSampling(false);
+            m_picture->addTrace(graph);
+        }
         m_series.push_back(std::make_unique<QtChartSeries>(*this, graph, s));
     }
     m_replot.setSingleShot(true);
@@ -165,9 +181,14 @@ void QtChart::scheduleReplot(unsigned what) {
 }
 
 void QtChart::replot() {
+    using Drawing = TracesPicture::Drawing;
     const unsigned what = std::exchange(m_pending, 0u);
-    if ((what & kRedrawAll) != 0) {
+    const bool whole = (what & kRedrawAll) != 0;
+    const Drawing traces =
+        !whole && (what & kRedrawTraces) != 0 ? m_picture->drawChanges() : Drawing::NewPoints;
+    if (whole || traces == Drawing::Whole) {
         m_lastRedraw = kRedrawAll;
+        m_lastTracesDrawing = Drawing::Whole;
         m_plot->replot();
         return;
     }
@@ -178,7 +199,10 @@ void QtChart::replot() {
         m_markers->replot();
     }
     if ((what & kRedrawTraces) != 0) {
-        m_traces->replot();
+        m_lastTracesDrawing = traces;
+        if (traces == Drawing::Layer) {
+            m_traces->replot();
+        }
     }
 }
 

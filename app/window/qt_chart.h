@@ -9,11 +9,13 @@
 //
 // A replot redraws only what changed. The series draw on buffered layers of their own above the
 // axes, "markers" and "traces" (in that order, so a trace crosses a marker; a chart without level
-// markers has no "markers" layer), and points added to a series redraw its layer alone: the
-// axes, tick labels, grid, background and layout keep the picture they were drawn with, and the
-// widget puts the layers' pictures together. Clearing a trace (a sweep restart, a double click)
-// replots the whole chart, as do a resize and a saved picture (QCustomPlot's own). The overlay's
-// layer (chart_overlay.h) goes above both when it first shows something.
+// markers has no "markers" layer): the axes, tick labels, grid, background and layout keep the
+// picture they were drawn with, and the widget puts the layers' pictures together. A marker's
+// change redraws the markers' layer; points added to a trace are drawn onto the traces' kept
+// picture where their lines go (traces_picture.h), so a replot costs what its new points cost.
+// Clearing a trace (a sweep restart, a double click) replots the whole chart, as do a resize and
+// anything else that moves the picture's pixels. The overlay's layer (chart_overlay.h) goes above
+// both when it first shows something.
 #pragma once
 
 #include <QColor>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "app/window/chart_overlay.h"
+#include "app/window/traces_picture.h"
 #include "controls/controls.h"
 
 class QCPGraph;
@@ -124,8 +127,13 @@ class QtChart : public Chart {
     QTimer& replotTimer() { return m_replot; }
     // What the last replot drew: kRedrawAll, or the bits of the layers; 0 before the first.
     unsigned lastRedraw() const { return m_lastRedraw; }
+    // How the last replot that drew the traces drew them: their new points alone, their layer
+    // or the whole chart.
+    TracesPicture::Drawing lastTracesDrawing() const { return m_lastTracesDrawing; }
     // Arms the replot that will draw the changes made until it fires; what: Redraw bits.
     void scheduleReplot(unsigned what);
+    // The lines of the traces changed between these keys: drawn by the next replot.
+    void noteTraceChange(double fromKey, double toKey) { m_picture->noteChange(fromKey, toKey); }
 
   private:
     void replot();
@@ -133,10 +141,12 @@ class QtChart : public Chart {
     QCustomPlot* m_plot;
     QCPLayer* m_traces = nullptr;
     QCPLayer* m_markers = nullptr;
+    std::unique_ptr<TracesPicture> m_picture;
     std::vector<std::unique_ptr<QtChartSeries>> m_series;
     QTimer m_replot;
     unsigned m_pending = 0;
     unsigned m_lastRedraw = 0;
+    TracesPicture::Drawing m_lastTracesDrawing = TracesPicture::Drawing::Whole;
     Handler m_onDblClick;
     ChartImageMenu* m_imageMenu;
     ChartOverlay* m_overlay;

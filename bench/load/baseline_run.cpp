@@ -28,12 +28,21 @@ double reading(const sim::Waveform& w, std::uint64_t stream, std::int64_t ms) {
 
 }  // namespace
 
-int RunBaseline(const RunSettings& settings, int periodMs) {
-    PlainChartWindow chart;
+int RunBaseline(const RunSettings& settings, int periodMs, PlainLook look) {
+    PlainChartWindow chart(look);
     const sim::Waveform input1 = LoadSignal(1), input2 = LoadSignal(2);
     sim::SteadyClock clock;
 
     std::uint64_t ticks = 0, replots = 0;
+    // The window's replot rule: new data arms one single-shot replot (unless one is armed),
+    // which draws everything that came meanwhile.
+    QTimer replot;
+    replot.setSingleShot(true);
+    replot.setInterval(kPlainReplotMs);
+    QObject::connect(&replot, &QTimer::timeout, [&] {
+        chart.plot().replot();
+        ++replots;
+    });
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(periodMs);
@@ -41,19 +50,15 @@ int RunBaseline(const RunSettings& settings, int periodMs) {
         const std::int64_t ms = clock.milliseconds();
         chart.addAnswer(reading(input1, 1, ms), reading(input2, 2, ms));
         ++ticks;
-    });
-    QTimer replot;
-    replot.setInterval(kPlainReplotMs);
-    QObject::connect(&replot, &QTimer::timeout, [&] {
-        chart.plot().replot();
-        ++replots;
+        if (!replot.isActive()) {
+            replot.start();
+        }
     });
 
     CpuSpans spans;
     spans.addTimer(tick);
     spans.addTimer(replot);
     tick.start();
-    replot.start();
     const RunFigures figures = MeasureRun(settings, [&] {
         const std::vector<std::uint64_t> ns = spans.nanoseconds();
         return std::vector<std::uint64_t>{ticks, replots, ns[0], ns[1]};

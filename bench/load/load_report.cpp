@@ -20,7 +20,7 @@ namespace {
 
 constexpr double kSetRate = 1000.0 / kPollingPeriodMs;  // ticks per second of each timer
 constexpr double kRateTarget = 0.99;                    // of the set rate, at least
-constexpr double kCpuTarget = 1.0;                      // times the baseline's, at most
+constexpr double kCpuTarget = 0.5;                      // times the baseline's, at most
 constexpr double kMemoryTarget = 1.3;
 constexpr std::int64_t kSoakGrowthLimitKb = 1024;
 constexpr double kHandoffTarget = 0.05;  // added to the cpu ratio by the workers, at most
@@ -143,14 +143,19 @@ std::string replotPart(const Words& w, const char* what, const std::string& pref
 
 // Where the CPU time of a period goes: the ticks and replots measured inside, the rest (the
 // painting of labels and edits, the other timers, the event loop) as the difference.
-void printBreakdown(const Words& base, const Words& win) {
+void PrintBaselineBreakdown(const char* what, const Words& base) {
     const double baseTotal = number(base, "cpu") / std::max(1.0, number(base, "ticks")) * 1e6;
     const double baseTick = microsPerTick(base, "tick_ns", "ticks");
     const double baseReplot = microsPerTick(base, "replot_ns", "ticks");
-    std::printf("where the cpu time of a period goes, in microseconds (thread cpu inside each):\n");
-    std::printf("  baseline: tick %.1f, %s, the rest %.1f; all %.1f\n", baseTick,
+    std::printf("  %s: tick %.1f, %s, the rest %.1f; all %.1f\n", what, baseTick,
                 replotPart(base, "replot", "", "ticks").c_str(), baseTotal - baseTick - baseReplot,
                 baseTotal);
+}
+
+void printBreakdown(const Words& base, const Words& stock, const Words& win) {
+    std::printf("where the cpu time of a period goes, in microseconds (thread cpu inside each):\n");
+    PrintBaselineBreakdown("baseline", base);
+    PrintBaselineBreakdown("stock baseline", stock);
     const std::string t = "logger_ticks";
     const double winTotal = number(win, "cpu") / std::max(1.0, number(win, t)) * 1e6;
     const double logger = microsPerTick(win, "logger_tick_ns", t);
@@ -197,10 +202,11 @@ namespace {
 
 struct Ratios {
     double rate, cpu, memory;
+    double cpuStock;  // against the stock-defaults baseline
 };
 
-// One round: the baseline and the window at the same time, so that both see the same load of
-// the machine. Prints the figures of both; nothing when a run failed.
+// One round: both baselines and the window at the same time, so that the three see the same
+// load of the machine. Prints the figures of each; nothing when a run failed.
 std::optional<Ratios> loadRound(const std::string& self, const RunSettings& settings,
                                 bool keepFiles) {
     const std::optional<Child> baseChild =
@@ -208,22 +214,29 @@ std::optional<Ratios> loadRound(const std::string& self, const RunSettings& sett
     if (!baseChild) {
         return std::nullopt;
     }
+    const std::optional<Child> stockChild =
+        StartChild(self, childArgs("--stock-baseline", settings, false));
     const std::optional<Child> winChild =
         StartChild(self, childArgs("--window", settings, keepFiles));
     const std::optional<Words> base = figuresOf(*baseChild);
+    const std::optional<Words> stock = stockChild ? figuresOf(*stockChild) : std::nullopt;
     const std::optional<Words> win = winChild ? figuresOf(*winChild) : std::nullopt;
-    if (!base || !win) {
+    if (!base || !stock || !win) {
         return std::nullopt;
     }
     const Shown b = shown(*base, "ticks");
+    const Shown st = shown(*stock, "ticks");
     const Shown w = shown(*win, "logger_ticks");
     const double meterRate = perSecond(*win, "meter_ticks");
 
     std::printf("%-34s %-16s %-14s %-10s %s\n", "", "ticks/s", "cpu per tick", "cpu load",
                 "peak memory (heap in use)");
     std::printf("%-34s %-16.1f %7.4f ms     %5.2f %%    %.1f MB (%.1f MB)\n",
-                "baseline (one plain chart)", b.rate, b.cpuPerTickMs, b.cpuLoad, b.peakMb,
+                "baseline (the window's pixels)", b.rate, b.cpuPerTickMs, b.cpuLoad, b.peakMb,
                 number(*base, "heap_kb") / 1024.0);
+    std::printf("%-34s %-16.1f %7.4f ms     %5.2f %%    %.1f MB (%.1f MB)\n",
+                "stock baseline (defaults)", st.rate, st.cpuPerTickMs, st.cpuLoad, st.peakMb,
+                number(*stock, "heap_kb") / 1024.0);
     char rates[64];
     std::snprintf(rates, sizeof rates, "%.1f, %.1f", w.rate, meterRate);
     std::printf("%-34s %-16s %7.4f ms     %5.2f %%    %.1f MB (%.1f MB)\n",
@@ -233,12 +246,13 @@ std::optional<Ratios> loadRound(const std::string& self, const RunSettings& sett
         "(cpu per tick of the window: one logger tick and one meter tick, both due "
         "every %d ms)\n",
         kPollingPeriodMs);
-    printBreakdown(*base, *win);
+    printBreakdown(*base, *stock, *win);
     std::printf("record lines: %s\n", recordLines(*win).text.c_str());
     std::fflush(stdout);
     return Ratios{std::min(w.rate, meterRate) / kSetRate,
                   b.cpuPerTickMs > 0 ? w.cpuPerTickMs / b.cpuPerTickMs : 0,
-                  b.peakMb > 0 ? w.peakMb / b.peakMb : 0};
+                  b.peakMb > 0 ? w.peakMb / b.peakMb : 0,
+                  st.cpuPerTickMs > 0 ? w.cpuPerTickMs / st.cpuPerTickMs : 0};
 }
 
 double median(std::vector<double> v) {
@@ -258,7 +272,7 @@ int LoadRun(const std::string& self, const RunSettings& settings, int rounds, bo
             rounds);
     }
     std::fflush(stdout);
-    std::vector<double> rate, cpu, memory;
+    std::vector<double> rate, cpu, memory, cpuStock;
     for (int round = 1; round <= rounds; ++round) {
         if (rounds > 1) {
             std::printf("round %d:\n", round);
@@ -268,12 +282,15 @@ int LoadRun(const std::string& self, const RunSettings& settings, int rounds, bo
             return 2;
         }
         if (rounds > 1) {
-            std::printf("round %d ratios: rate %.3f cpu %.2f memory %.2f\n", round, r->rate, r->cpu,
-                        r->memory);
+            std::printf(
+                "round %d ratios: rate %.3f cpu %.2f memory %.2f (cpu %.2f against the stock "
+                "baseline)\n",
+                round, r->rate, r->cpu, r->memory, r->cpuStock);
         }
         rate.push_back(r->rate);
         cpu.push_back(r->cpu);
         memory.push_back(r->memory);
+        cpuStock.push_back(r->cpuStock);
     }
     const double rateRatio = median(rate);
     const double cpuRatio = median(cpu);
@@ -286,6 +303,10 @@ int LoadRun(const std::string& self, const RunSettings& settings, int rounds, bo
         "memory <= %.1f x baseline %s\n",
         kRateTarget, verdict(rateMet), kCpuTarget, verdict(cpuMet), kMemoryTarget,
         verdict(memoryMet));
+    const auto [low, high] = std::minmax_element(cpu.begin(), cpu.end());
+    std::printf(
+        "cpu ratio over the rounds: %.2f to %.2f; against the stock-defaults baseline %.2f\n", *low,
+        *high, median(cpuStock));
     std::printf("ratios: rate %.3f cpu %.2f memory %.2f\n", rateRatio, cpuRatio, memoryRatio);
     return rateMet && cpuMet && memoryMet ? 0 : 1;
 }

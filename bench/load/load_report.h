@@ -1,6 +1,6 @@
-// The parent side of vantrel-load: runs the baseline and the window at the same time as two
-// child processes of this same program (each one's CPU time and memory are its own, and both
-// see the same noise of a shared machine), reads their figures lines, prints the figures side
+// The parent side of vantrel-load: runs the baselines and the window at the same time as child
+// processes of this same program (each one's CPU time and memory are its own, and all see the
+// same noise of a shared machine), reads their figures lines, prints the figures side
 // by side and checks the targets.
 #pragma once
 
@@ -10,9 +10,10 @@
 
 namespace vantrel::load {
 
-// The load run: achieved tick rate at least 99 % of the set rate, CPU per tick at most the
-// baseline's and peak memory at most 1.3 times the baseline's. With several rounds (each the
-// baseline and the window together) the median of each ratio is judged. Prints the ratios as its
+// The load run: achieved tick rate at least 99 % of the set rate, CPU per tick at most half the
+// same-pixels baseline's and peak memory at most 1.3 times that baseline's. With several rounds
+// (each both baselines and the window together) the median of each ratio is judged; the CPU
+// ratio against the stock-defaults baseline is shown beside. Prints the ratios as its
 // last line. Returns 0 when every target is met, 1 when one is missed, 2 when a run failed.
 int LoadRun(const std::string& self, const RunSettings& settings, int rounds, bool keepFiles);
 

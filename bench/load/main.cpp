@@ -1,12 +1,13 @@
 // vantrel-load: the whole program under load against a bare baseline, and its soak run.
 //
 //   vantrel-load [--seconds N] [--warmup N] [--rounds R] [--keep]
-//       The load run: a plain baseline (one stock chart fed every 10 ms) and, at the same time,
-//       the real window on the simulated bench, polling the logger and the meter every 10 ms and
-//       recording both, each for N seconds (default 20, the first 1 warm-up) in a child process
-//       of its own; R rounds of both (default 8), judged on the median ratios. Prints both runs'
-//       figures; the last line gives the ratios. Exit 0 when every target is met, 1 when one is
-//       missed, 2 when a run failed.
+//       The load run: two plain baselines (one stock chart fed every 10 ms, drawing the same
+//       pixels as the window's traces, and the same chart with QCustomPlot's defaults) and, at
+//       the same time, the real window on the simulated bench, polling the logger and the meter
+//       every 10 ms and recording both, each for N seconds (default 20, the first 1 warm-up) in
+//       a child process of its own; R rounds of the three (default 8), judged on the median
+//       ratios against the same-pixels baseline. Prints the runs' figures; the last line gives
+//       the ratios. Exit 0 when every target is met, 1 when one is missed, 2 when a run failed.
 //   vantrel-load --handoff [--seconds N] [--warmup N] [--rounds R]
 //       What the device workers cost: each round runs the baseline, the window and the window
 //       calling its instruments directly, the three at the same time; the last line gives both
@@ -32,11 +33,13 @@
 //       recording both instruments every 10 ms with its SCPI server on a free port, printed as
 //       "scpi port N"; runs until standard input ends, then prints the probe's longest gap and
 //       the record lines beside the answers counted at the device.
-//   vantrel-load --baseline | --window [--held] [--direct] [--seconds N] [--warmup N] [--keep]
+//   vantrel-load --baseline | --stock-baseline | --window [--held] [--direct] [--seconds N]
+//                [--warmup N] [--keep]
 //       One run in this process, printing its figures line (what the two above run as their
-//       children). --held holds both charts of the window from the start, as their "Пауза"
-//       entries do, to compare a held window's cost with a running one's. --direct gives the
-//       window the simulated instruments without their workers (the hand-off run's third run).
+//       children): the same-pixels baseline, the stock-defaults one, or the window. --held
+//       holds both charts of the window from the start, as their "Пауза" entries do, to
+//       compare a held window's cost with a running one's. --direct gives the window the
+//       simulated instruments without their workers (the hand-off run's third run).
 //
 // --keep leaves the record files in their temporary directory and names it. The Qt platform
 // is the offscreen one unless QT_QPA_PLATFORM says otherwise.
@@ -62,7 +65,7 @@ namespace {
 
 using vantrel::load::RunSettings;
 
-enum class Mode { Load, Handoff, Publish, Soak, Wedge, Scpi, Baseline, Window, Help };
+enum class Mode { Load, Handoff, Publish, Soak, Wedge, Scpi, Baseline, StockBaseline, Window, Help };
 
 struct Options {
     Mode mode = Mode::Load;
@@ -74,11 +77,12 @@ struct Options {
 };
 
 constexpr const char* kUsage =
-    "usage: vantrel-load [--handoff | --publish | --soak | --wedge | --scpi | --baseline | "
-    "--window [--held] [--direct]] [--mqtt URL] [--seconds N] [--warmup N] [--rounds R] "
-    "[--keep]\n"
-    "  (none)      the load run: a bare baseline, then the window polling and recording both\n"
-    "              instruments every 10 ms; the last line gives the ratios\n"
+    "usage: vantrel-load [--handoff | --publish | --soak | --wedge | --scpi | --baseline |\n"
+    "                    --stock-baseline | --window [--held] [--direct]] [--mqtt URL]\n"
+    "                    [--seconds N] [--warmup N] [--rounds R] [--keep]\n"
+    "  (none)      the load run: two bare baselines (the window's pixels, stock defaults) and\n"
+    "              the window polling and recording both instruments every 10 ms; the last\n"
+    "              line gives the ratios against the first\n"
     "  --handoff   the baseline, the window and the window without its device workers at\n"
     "              once; the last line gives what the workers add to the cpu ratio\n"
     "  --publish --mqtt URL   the baseline, the window and the window publishing to the\n"
@@ -88,8 +92,9 @@ constexpr const char* kUsage =
     "              are polled; the last line reads \"longest gap: N ms\", exit 1 above 100 ms;\n"
     "              FILE receives a picture of the window during the wedge\n"
     "  --scpi      the server of the SCPI load run (bench/scpi_load.py drives it)\n"
-    "  --baseline, --window   one run in this process (what the load run runs as children);\n"
-    "              --held holds both charts of the window from the start, --direct has\n"
+    "  --baseline, --stock-baseline, --window   one run in this process (what the load\n"
+    "              run runs as children); --held holds both charts of the window from the start, "
+    "--direct has\n"
     "              the window call its instruments without their workers\n"
     "  --mqtt URL  the window (--window, --wedge) publishes every reading to URL\n"
     "  --seconds N, --warmup N, --rounds R, --keep (record files), --help\n";
@@ -129,6 +134,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.mode = Mode::Help;
         } else if (a == "--baseline") {
             o.mode = Mode::Baseline;
+        } else if (a == "--stock-baseline") {
+            o.mode = Mode::StockBaseline;
         } else if (a == "--window") {
             o.mode = Mode::Window;
         } else if (a == "--held") {
@@ -218,9 +225,13 @@ int main(int argc, char** argv) {
                     return vantrel::load::SoakRun(self, options.settings, options.keep);
             }
         }
-        case Mode::Baseline: {
+        case Mode::Baseline:
+        case Mode::StockBaseline: {
             QApplication app(qtArgc, qtArgv);
-            return vantrel::load::RunBaseline(options.settings, vantrel::load::kPollingPeriodMs);
+            return vantrel::load::RunBaseline(options.settings, vantrel::load::kPollingPeriodMs,
+                                              options.mode == Mode::Baseline
+                                                  ? vantrel::load::PlainLook::SamePixels
+                                                  : vantrel::load::PlainLook::StockDefaults);
         }
         case Mode::Window: {
             VantrelApplication app(qtArgc, qtArgv);

@@ -12,7 +12,11 @@ constexpr double kLevelInput2 = 2.5;
 
 }  // namespace
 
-PlainChartWindow::PlainChartWindow() : m_plot(new QCustomPlot(&m_window)) {
+PlainChartWindow::PlainChartWindow(PlainLook look) : m_plot(new QCustomPlot(&m_window)) {
+    if (look == PlainLook::SamePixels) {
+        m_plot->setNotAntialiasedElements(QCP::aeAll);
+        m_plot->setPlottingHint(QCP::phFastPolylines, true);
+    }
     const ControlLayout& osc = LayoutOf("QXLogger_OSC");
     m_window.setFixedSize(osc.width, osc.height);
     m_plot->setGeometry(0, 0, osc.width, osc.height);

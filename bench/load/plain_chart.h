@@ -4,7 +4,11 @@
 // colours and pen widths: two traces of 2 px fed in sweeps of 1000 points (two points an answer,
 // both traces cleared when the first holds 1000), and two level markers of 1 px, each 1000
 // points of the window's default level. The axes are fixed to the oscilloscope's ranges (0 to
-// 999, 0 to 8 V); everything else is as QCustomPlot sets it by default.
+// 999, 0 to 8 V).
+//
+// Two looks: the same pixels as the window's traces (antialiasing off and fast polylines, one
+// call each, everything else as QCustomPlot sets it by default), and QCustomPlot's defaults
+// alone (antialiased traces), what a program gets that sets nothing.
 #pragma once
 
 #include <qcustomplot.h>
@@ -15,9 +19,11 @@ namespace vantrel::load {
 
 inline constexpr int kPlainSweepPoints = 1000;
 
+enum class PlainLook { SamePixels, StockDefaults };
+
 class PlainChartWindow {
   public:
-    PlainChartWindow();
+    explicit PlainChartWindow(PlainLook look = PlainLook::SamePixels);
     PlainChartWindow(const PlainChartWindow&) = delete;
     PlainChartWindow& operator=(const PlainChartWindow&) = delete;
 

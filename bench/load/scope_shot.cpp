@@ -2,20 +2,25 @@
 // files, for comparing the traces' look between two builds:
 //     QT_QPA_PLATFORM=offscreen vantrel_scope_shot shot.png [TICKS]
 // writes shot.png (the chart as it stands on the window) and shot-zoom.png (its left part, six
-// times larger, so that single pixels of the two-pixel traces show). The bench's clock moves
+// times larger, so that single pixels of the two-pixel traces show), and shot-side.png: the
+// window's chart beside the load run's same-pixels baseline (plain_chart.h) holding the same
+// points, and the same two zoomed below them. The bench's clock moves
 // 10 ms per logger tick; the signals are those of vantrel-load, with the same seed, so two builds
 // draw the same points.
 #include <qcustomplot.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "app/window/ostrel.h"
 #include "app/window/vantrel_application.h"
+#include "bench/load/plain_chart.h"
 #include "program/program.h"
 #include "sim/sim_bench.h"
 #include "sim/sim_clock.h"
@@ -52,12 +57,37 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QPixmap shot = osc->grab();
-    const QPixmap zoom = shot.copy(0, 0, shot.width() / 3, shot.height())
-                             .scaled(shot.width() / 3 * 6, shot.height() * 6, Qt::IgnoreAspectRatio,
-                                     Qt::FastTransformation);
+    const auto zoomed = [](const QPixmap& p) {
+        return p.copy(0, 0, p.width() / 3, p.height())
+            .scaled(p.width() / 3 * 6, p.height() * 6, Qt::IgnoreAspectRatio,
+                    Qt::FastTransformation);
+    };
+    const QPixmap zoom = zoomed(shot);
     QString zoomFile = file;
     zoomFile.replace(QStringLiteral(".png"), QStringLiteral("-zoom.png"));
-    if (!shot.save(file) || !zoom.save(zoomFile)) {
+
+    // The baseline's chart with the window's points of both traces (as the window keeps them).
+    vantrel::load::PlainChartWindow plain;
+    for (int trace = 0; trace < 2; ++trace) {
+        plain.trace(trace).data()->set(*osc->graph(trace)->data());
+    }
+    plain.plot().replot();
+    const QPixmap base = plain.plot().grab();
+    const QPixmap baseZoom = zoomed(base);
+    QPixmap side(shot.width() + base.width() + 8,
+                 shot.height() + 8 + std::max(zoom.height(), baseZoom.height()));
+    side.fill(Qt::white);
+    {
+        QPainter painter(&side);
+        painter.drawPixmap(0, 0, shot);
+        painter.drawPixmap(shot.width() + 8, 0, base);
+        painter.drawPixmap(0, shot.height() + 8, zoom.copy(0, 0, shot.width(), zoom.height()));
+        painter.drawPixmap(shot.width() + 8, shot.height() + 8,
+                           baseZoom.copy(0, 0, base.width(), baseZoom.height()));
+    }
+    QString sideFile = file;
+    sideFile.replace(QStringLiteral(".png"), QStringLiteral("-side.png"));
+    if (!shot.save(file) || !zoom.save(zoomFile) || !side.save(sideFile)) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(file));
         return 1;
     }

@@ -2,7 +2,10 @@
 // written as one line to standard output when the top window's first paint begins, after which
 // the child quits.
 //
-//     startup main_ns=... app_ns=... window_ns=... shown_ns=... paint_ns=...
+//     startup main_ns=... app_ns=... window_ns=... shown_ns=... map_ns=... paint_ns=...
+//
+// map_ns: the first time a window of the application was exposed (mapped on the screen), seen
+// by a filter on the application's events, the same in both children.
 //
 // Every reading is CLOCK_MONOTONIC in nanoseconds, the clock the parent reads before it starts
 // the child, so the parent can tell how long each phase took from the start of the process.
@@ -13,6 +16,7 @@
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cstdint>
 #include <cstdio>
 
@@ -31,20 +35,28 @@ struct Phases {
 // Watches the window for its first paint, then prints the line and quits the event loop.
 class FirstPaint : public QObject {
   public:
-    FirstPaint(QWidget& window, const Phases& phases) : m_phases(phases) {
-        window.installEventFilter(this);
+    FirstPaint(QWidget& window, const Phases& phases) : m_window(window), m_phases(phases) {
+        QCoreApplication::instance()->installEventFilter(this);
     }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !m_done) {
+        if (event->type() == QEvent::Expose && m_mapped == 0) {
+            const auto* exposed = qobject_cast<QWindow*>(watched);
+            if (exposed != nullptr && exposed->isExposed()) {
+                m_mapped = MonotonicNs();
+            }
+        }
+        if (event->type() == QEvent::Paint && watched == &m_window && !m_done) {
             m_done = true;
+            const std::int64_t painted = MonotonicNs();
             std::printf(
-                "startup main_ns=%lld app_ns=%lld window_ns=%lld shown_ns=%lld "
+                "startup main_ns=%lld app_ns=%lld window_ns=%lld shown_ns=%lld map_ns=%lld "
                 "paint_ns=%lld\n",
                 static_cast<long long>(m_phases.main), static_cast<long long>(m_phases.app),
                 static_cast<long long>(m_phases.window), static_cast<long long>(m_phases.shown),
-                static_cast<long long>(MonotonicNs()));
+                static_cast<long long>(m_mapped != 0 ? m_mapped : painted),
+                static_cast<long long>(painted));
             std::fflush(stdout);
             QTimer::singleShot(0, [] { QCoreApplication::quit(); });
         }
@@ -52,7 +64,9 @@ class FirstPaint : public QObject {
     }
 
   private:
+    QWidget& m_window;
     const Phases& m_phases;
+    std::int64_t m_mapped = 0;
     bool m_done = false;
 };
 

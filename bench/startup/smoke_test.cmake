@@ -1,7 +1,7 @@
 # The smoke test of vantrel-startup: two rounds must finish (exit 0 or 1: the target met or
 # missed) and end with the ratio line. The target itself is not checked here. Run as
 #   cmake -DSTARTUP=<path of vantrel-startup> -P smoke_test.cmake
-execute_process(COMMAND ${STARTUP} --rounds 2
+execute_process(COMMAND ${STARTUP} --rounds 2 --pause 50
     RESULT_VARIABLE result
     OUTPUT_VARIABLE output)
 message("${output}")

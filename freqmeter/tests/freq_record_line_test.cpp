@@ -33,7 +33,7 @@ TEST_F(RecordLineTest, MeterLine) {
         clock.date = c.date;
         clock.time = c.time;
         line.writeHead();
-        EXPECT_EQ(file(), expected + std::string(c.line).substr(0, 19)) << c.line;
+        EXPECT_EQ(file(), expected) << c.line;  // the line reaches the file whole at its end
         line.writeRest(c.frequency, c.state);
         expected += c.line;
         EXPECT_EQ(file(), expected) << c.line;

@@ -70,13 +70,15 @@ TEST_F(RecordLineTest, LoggerLineByModeInBothLocales) {
     }
 }
 
-TEST_F(RecordLineTest, LoggerPiecesReachTheFileAtTheirOwnSteps) {
+// The line reaches the file whole at its end, none of it before: a program following the file
+// never reads a part of a line.
+TEST_F(RecordLineTest, LoggerLineReachesTheFileWholeAtItsEnd) {
     FakeLocale locale(',');
     LoggerRecordLine line(session, clock, locale);
     line.writeTimeStamp();
-    EXPECT_EQ(file(), "05032013;090703045;");
+    EXPECT_EQ(file(), "");
     formValues(line, answer(26, 128, 64, 255, 0), 1.0f, 1.0f);
-    EXPECT_EQ(file(), "05032013;090703045;");
+    EXPECT_EQ(file(), "");
     line.writeRestAndLineEnd();
     EXPECT_EQ(file(), "05032013;090703045;26;3,77;1,88;1,000;7,50;0,00;1,000\r\n");
 }

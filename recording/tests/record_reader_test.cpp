@@ -278,8 +278,8 @@ TEST(LocalMilliseconds, RoundTripsAcrossLeapDaysAndYears) {
     EXPECT_EQ(LocalMilliseconds({1970, 1, 2}, {0, 0, 0, 0}), 86'400'000);
 }
 
-// A session appends pieces of lines as the acquisition tick does; the follower sees each line
-// only once it is whole.
+// A session gets the pieces of its lines as the acquisition tick gives them and hands each line
+// to the file whole: the follower sees nothing of a line until it is whole, then the line.
 TEST(RecordFileReader, FollowsAGrowingFileLineByLine) {
     testing::TempDir dir;
     FakeLabel label;
@@ -299,7 +299,7 @@ TEST(RecordFileReader, FollowsAGrowingFileLineByLine) {
     for (int i = 0; i < 5; ++i) {
         session.beginLine();
         session.write("05032013;09070304" + std::to_string(i) + ";");
-        EXPECT_EQ(follower.readSome(out), RecordFileReader::Step::Read);
+        EXPECT_EQ(follower.readSome(out), RecordFileReader::Step::AtEnd);
         session.write(std::to_string(1000 + i) + ";1");
         follower.readSome(out);
         EXPECT_EQ(out.rows.size(), static_cast<std::size_t>(i));
@@ -308,12 +308,12 @@ TEST(RecordFileReader, FollowsAGrowingFileLineByLine) {
         ASSERT_EQ(out.rows.size(), static_cast<std::size_t>(i) + 1);
         EXPECT_EQ(out.rows.back().get(C::Frequency), 1000 + i);
     }
-    // A line begun and then dropped: the session cuts its fragment back off the file, and the
-    // follower reads on from the last whole line without a fault.
+    // A line begun and then dropped never reaches the file; the follower reads on from the
+    // last whole line without a fault.
     session.beginLine();
     session.write("05032013;090703050;");
     follower.readSome(out);
-    session.beginLine();  // the unfinished line counts as failed and is cut off
+    session.beginLine();  // the unfinished line is dropped
     session.write("05032013;090703051;1005;0");
     session.endLine();
     follower.readSome(out);

@@ -163,14 +163,17 @@ class ViewerTest : public QObject {
         }
         QVERIFY(
             WaitFor([&] { return viewer.statusText().contains(QStringLiteral(": 80 строк")); }));
-        // A line begun and not yet ended is waited for, never shown half.
-        session.beginLine();
-        session.write("05032013;090703810;");
+        // A line begun and not yet ended is waited for, never shown half. The session hands
+        // its lines to the file whole, so the line is written here in two parts by another
+        // writer appending to the file, after the session's last line.
+        QFile writer(QString::fromStdString(session.path()));
+        QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered));
+        QVERIFY(writer.write("05032013;090703810;") == 19);
         QVERIFY(WaitFor(
             [&] { return viewer.statusText().contains(QStringLiteral("ждёт конца строки 81")); }));
         QVERIFY(viewer.statusText().contains(QStringLiteral(": 80 строк")));
-        session.write("1080;0");
-        session.endLine();
+        QVERIFY(writer.write("1080;0\r\n") == 8);
+        writer.close();
         QVERIFY(
             WaitFor([&] { return viewer.statusText().contains(QStringLiteral(": 81 строк")); }));
         QVERIFY(!viewer.statusText().contains(QStringLiteral("ждёт")));
