@@ -22,8 +22,8 @@
 #include <exception>
 #include <vector>
 
-#include "app/window/focus_style.h"
 #include "app/window/broker_face.h"
+#include "app/window/focus_style.h"
 #include "app/window/qt_services.h"
 #include "controls/window_layout.h"
 #include "generator/frequency_tables.h"

@@ -65,7 +65,18 @@ namespace {
 
 using vantrel::load::RunSettings;
 
-enum class Mode { Load, Handoff, Publish, Soak, Wedge, Scpi, Baseline, StockBaseline, Window, Help };
+enum class Mode {
+    Load,
+    Handoff,
+    Publish,
+    Soak,
+    Wedge,
+    Scpi,
+    Baseline,
+    StockBaseline,
+    Window,
+    Help
+};
 
 struct Options {
     Mode mode = Mode::Load;
