@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     }
     VantrelApplication app(argc, argv);
     const VantrelOptions options = commandLineOptions();
+    useInterfaceLanguage(app, options);
     int code = 0;
     {
         // Declared before the window so that it outlives it.

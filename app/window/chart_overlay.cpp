@@ -3,6 +3,7 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -51,7 +52,7 @@ ChartOverlay::ChartOverlay(QCustomPlot* plot, QMenu* menu, CursorBoxLayout layou
 
     QFont bold = m_plot->font();
     bold.setBold(true);
-    m_heldMark->setText(QStringLiteral("ПАУЗА"));
+    m_heldMark->setText(QCoreApplication::translate("Chart", "ПАУЗА"));
     m_heldMark->setFont(bold);
     m_heldMark->setColor(Qt::white);
     m_heldMark->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -74,7 +75,7 @@ ChartOverlay::ChartOverlay(QCustomPlot* plot, QMenu* menu, CursorBoxLayout layou
     m_box->position->setType(QCPItemPosition::ptAbsolute);
     m_box->setClipToAxisRect(false);
 
-    m_holdAction = new QAction(QStringLiteral("Пауза"), this);
+    m_holdAction = new QAction(QCoreApplication::translate("Chart", "Пауза"), this);
     m_holdAction->setCheckable(true);
     m_holdAction->setShortcut(QKeySequence(Qt::Key_Space));
     m_holdAction->setShortcutContext(Qt::WidgetShortcut);

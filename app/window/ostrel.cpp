@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/window/access_notice.h"
+#include "app/window/interface_language.h"
 #include "app/window/qt_chart.h"
 #include "app/window/qt_controls.h"
 #include "app/window/qt_services.h"
@@ -21,6 +22,7 @@
 #include "app/window/window_log.h"
 #include "controls/window_layout.h"
 #include "program/program.h"
+#include "texts/ui_text.h"
 
 using namespace vantrel;
 using namespace vantrel::qt;
@@ -104,7 +106,8 @@ void fitCaption(QCheckBox* box) {
 }  // namespace
 
 QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
-    const QString text = qs(s.text);
+    // The layout's texts in the interface's language; numbers and names are not translated.
+    const QString text = vantrel::qt::windowText(s.text);
     const QRect place(s.x, s.y, s.width, s.height);
     const QFont font = fontOf(window.font(), s.font);
     const Color windowText = fromQColor(window.palette().color(QPalette::WindowText));
@@ -162,7 +165,12 @@ QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
             applyFont(box, font);
             box->setGeometry(place);
             auto adapter = std::make_unique<QtComboBox>(box);
-            adapter->setItems(std::vector<std::string>(s.items.begin(), s.items.end()));
+            std::vector<std::string> items;
+            items.reserve(s.items.size());
+            for (const std::string_view item : s.items) {
+                items.push_back(vantrel::translatedText("Window", item));
+            }
+            adapter->setItems(items);
             adapter->initText(text);
             add(s.name, std::move(adapter));
             return box;
@@ -205,7 +213,7 @@ void TOstrel::Parts::build(TOstrel& window) {
         QWidget* w = buildControl(window, s);
         w->setObjectName(qs(s.name));
         if (!s.hint.empty()) {
-            w->setToolTip(qs(s.hint));
+            w->setToolTip(vantrel::qt::windowText(s.hint));
         }
         if (!s.visible) {
             w->hide();

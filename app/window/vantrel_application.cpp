@@ -233,6 +233,11 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
         QStringLiteral("Creates the record files in DIR (default: the current directory)."),
         QStringLiteral("DIR"));
     parser.addOption(recordDir);
+    const QCommandLineOption lang(
+        QStringLiteral("lang"),
+        QStringLiteral("Shows the window in LANG: ru or en (default: the desktop's language)."),
+        QStringLiteral("LANG"));
+    parser.addOption(lang);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
@@ -265,6 +270,15 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
         }
         result.options.recordDirectory = QDir::cleanPath(info.absoluteFilePath()).toStdString();
     }
+    if (parser.isSet(lang)) {
+        result.options.language = vantrel::qt::languageNamed(parser.value(lang));
+        if (!result.options.language) {
+            result.exitCode = 1;
+            result.message = "--lang: not a language of the window (ru or en): " +
+                             parser.value(lang).toStdString();
+            return result;
+        }
+    }
     return result;
 }
 
@@ -290,6 +304,11 @@ std::optional<int> answerHelpOrVersion(int argc, char** argv) {
     std::printf("%s\n", parsed.message.c_str());
     std::fflush(stdout);
     return 0;
+}
+
+void useInterfaceLanguage(VantrelApplication& app, const VantrelOptions& options) {
+    vantrel::qt::installInterfaceLanguage(
+        app, options.language.value_or(vantrel::qt::languageFor(QLocale().uiLanguages())));
 }
 
 VantrelOptions commandLineOptions() {

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "app/window/interface_language.h"
 #include "controls/services.h"
 
 class QWidget;
@@ -104,14 +105,17 @@ class VantrelApplication : public WarmedUpApplication {
 
 // The options of both programs' command lines:
 //   --record-dir DIR   where record files are created (default: the current directory)
+//   --lang ru|en       the language of the window's texts (default: the interface language's)
 //   --help, --version
 struct VantrelOptions {
     std::string recordDirectory;  // absolute, or empty for the current directory
+    std::optional<vantrel::qt::InterfaceLanguage> language;  // empty: the desktop's choice
 };
 
 // What the arguments (program name first) ask for, or the text to print and the exit code when
 // the program is not to run: the help or version text (code 0), or the reason a command line is
-// refused (code 1): an unknown option, a missing value, a record directory that is not one.
+// refused (code 1): an unknown option, a missing value, a record directory that is not one, a
+// language that is neither ru nor en.
 struct ParsedCommandLine {
     VantrelOptions options;
     std::optional<int> exitCode;  // set: print `message` and exit with it
@@ -128,6 +132,10 @@ std::optional<int> answerHelpOrVersion(int argc, char** argv);
 // The command line of the running application; prints and exits the process when it is not to
 // run (help to stdout, errors to stderr).
 VantrelOptions commandLineOptions();
+
+// Puts the window's texts in the language the options name, or else the interface language's
+// (QLocale::uiLanguages()); call it before the window is built.
+void useInterfaceLanguage(VantrelApplication& app, const VantrelOptions& options);
 
 // Creates the main window, shows it and runs the event loop until the main window is closed,
 // then destroys the window. An exception that escapes the creation or the loop ends the run and

@@ -1,0 +1,80 @@
+#include "app/window/interface_language.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTranslator>
+
+#include <string>
+
+#include "texts/ui_text.h"
+
+Q_LOGGING_CATEGORY(vantrelTranslation, "vantrel.translation", QtWarningMsg)
+
+namespace vantrel::qt {
+
+namespace {
+
+std::string translateThroughQt(std::string_view context, std::string_view source) {
+    // QCoreApplication::translate wants terminated texts.
+    const std::string c(context);
+    const std::string s(source);
+    return QCoreApplication::translate(c.c_str(), s.c_str()).toStdString();
+}
+
+}  // namespace
+
+std::optional<InterfaceLanguage> languageNamed(const QString& name) {
+    const QString word = name.toLower();
+    if (word == QLatin1String("ru")) {
+        return InterfaceLanguage::Russian;
+    }
+    if (word == QLatin1String("en")) {
+        return InterfaceLanguage::English;
+    }
+    return std::nullopt;
+}
+
+InterfaceLanguage languageFor(const QStringList& uiLanguages) {
+    const QString first = uiLanguages.isEmpty() ? QStringLiteral("C") : uiLanguages.first();
+    if (first == QLatin1String("C") || first == QLatin1String("POSIX") ||
+        first.startsWith(QLatin1String("ru"), Qt::CaseInsensitive)) {
+        return InterfaceLanguage::Russian;
+    }
+    return InterfaceLanguage::English;
+}
+
+QStringList translationFolders() {
+    QStringList folders{QCoreApplication::applicationDirPath() +
+                        QStringLiteral("/../share/vantrel/translations")};
+#ifdef VANTREL_BUILD_TRANSLATIONS
+    folders << QStringLiteral(VANTREL_BUILD_TRANSLATIONS);
+#endif
+    return folders;
+}
+
+bool installInterfaceLanguage(QCoreApplication& app, InterfaceLanguage language,
+                              const QStringList& folders) {
+    if (language == InterfaceLanguage::Russian) {
+        setTextTranslator(nullptr);
+        return true;
+    }
+    auto translator = std::make_unique<QTranslator>(&app);
+    for (const QString& folder : folders) {
+        if (translator->load(QStringLiteral("vantrel_en"), QDir::cleanPath(folder)) &&
+            !translator->isEmpty()) {
+            QCoreApplication::installTranslator(translator.release());
+            setTextTranslator(&translateThroughQt);
+            return true;
+        }
+    }
+    qCWarning(vantrelTranslation).noquote()
+        << "no readable English translation (vantrel_en.qm) in" << folders.join(QStringLiteral(", "))
+        << "- the window shows its Russian texts";
+    return false;
+}
+
+QString windowText(std::string_view source) {
+    return QString::fromStdString(translatedText("Window", source));
+}
+
+}  // namespace vantrel::qt
