@@ -54,11 +54,14 @@ QStringList translationFolders() {
 
 bool installInterfaceLanguage(QCoreApplication& app, InterfaceLanguage language,
                               const QStringList& folders) {
+    // A language chosen before (a test that tries both) is taken back first.
+    setTextTranslator(nullptr);
+    delete app.findChild<QTranslator*>(QStringLiteral("vantrel_en"), Qt::FindDirectChildrenOnly);
     if (language == InterfaceLanguage::Russian) {
-        setTextTranslator(nullptr);
         return true;
     }
     auto translator = std::make_unique<QTranslator>(&app);
+    translator->setObjectName(QStringLiteral("vantrel_en"));
     for (const QString& folder : folders) {
         if (translator->load(QStringLiteral("vantrel_en"), QDir::cleanPath(folder)) &&
             !translator->isEmpty()) {
@@ -68,8 +71,8 @@ bool installInterfaceLanguage(QCoreApplication& app, InterfaceLanguage language,
         }
     }
     qCWarning(vantrelTranslation).noquote()
-        << "no readable English translation (vantrel_en.qm) in" << folders.join(QStringLiteral(", "))
-        << "- the window shows its Russian texts";
+        << "no readable English translation (vantrel_en.qm) in"
+        << folders.join(QStringLiteral(", ")) << "- the window shows its Russian texts";
     return false;
 }
 
