@@ -7,17 +7,17 @@
 #include "link/bounded_hid_device.h"
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> answered = answerHelpOrVersion(argc, argv)) {
+    if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv)) {
         return *answered;
     }
     VantrelApplication app(argc, argv);
-    const VantrelOptions options = commandLineOptions();
-    useInterfaceLanguage(app, options);
+    const VantrelOptions options = CommandLineOptions();
+    UseInterfaceLanguage(app, options);
     int code = 0;
     {
         // Declared before the window so that it outlives it.
         vantrel::hid::HidapiController hid;
-        code = runVantrel(app, [&hid, &options] {
+        code = RunVantrel(app, [&hid, &options] {
             auto window = std::make_unique<TOstrel>(hid, nullptr, options.recordDirectory);
             hid.setAccessRefusedHandler(
                 [w = QPointer<TOstrel>(window.get())](const std::string& devnode, int error) {

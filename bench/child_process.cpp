@@ -12,7 +12,7 @@ extern char** environ;
 
 namespace vantrel::bench {
 
-std::optional<Child> startChild(const std::string& path, const std::vector<std::string>& args) {
+std::optional<Child> StartChild(const std::string& path, const std::vector<std::string>& args) {
     int out[2];
     if (::pipe(out) != 0) {
         return std::nullopt;
@@ -43,7 +43,7 @@ std::optional<Child> startChild(const std::string& path, const std::vector<std::
     return Child{pid, out[0], args.empty() ? path : path + " " + args[0]};
 }
 
-std::optional<std::string> finishChild(const Child& child) {
+std::optional<std::string> FinishChild(const Child& child) {
     std::string output;
     char buffer[4096];
     for (ssize_t n; (n = ::read(child.out, buffer, sizeof buffer)) != 0;) {
@@ -64,7 +64,7 @@ std::optional<std::string> finishChild(const Child& child) {
     return output;
 }
 
-std::string selfPath() {
+std::string SelfPath() {
     char path[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) {

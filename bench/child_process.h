@@ -19,13 +19,13 @@ struct Child {
 
 // Starts path with the arguments; nothing (and a message on standard error) when it cannot be
 // started.
-std::optional<Child> startChild(const std::string& path, const std::vector<std::string>& args);
+std::optional<Child> StartChild(const std::string& path, const std::vector<std::string>& args);
 
 // Reads the child's output to its end and waits for it. Nothing (and a message) when it did not
 // exit with 0.
-std::optional<std::string> finishChild(const Child& child);
+std::optional<std::string> FinishChild(const Child& child);
 
 // The path of the running program, empty when it cannot be read.
-std::string selfPath();
+std::string SelfPath();
 
 }  // namespace vantrel::bench

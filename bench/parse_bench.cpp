@@ -1,6 +1,7 @@
 // The number parsers on the texts users type, each beside a baseline measured in the same run:
-// - ParseWholeNumber (its sign, prefix and range rules over std::from_chars) beside the digit
-//   loops it replaced (bench/parse_digit_loops.cpp), each called across units;
+// - ParseWholeNumber (its sign, prefix and range rules over std::from_chars) beside
+//   std::from_chars alone on the bare digits of the same texts, in their base: the floor of any
+//   parser on from_chars (the hand-written digit loops it once replaced are gone with it);
 // - ParseFloat (separator and grammar rules over std::from_chars) beside std::from_chars alone
 //   on the same texts written with a point, the floor of any parser on from_chars.
 #include <benchmark/benchmark.h>
@@ -14,11 +15,6 @@
 
 #include "numbers/parse_float.h"
 #include "numbers/parse_int.h"
-
-namespace vantrel::bench {
-// bench/parse_digit_loops.cpp
-std::optional<std::int32_t> DigitLoopsParseWholeNumber(std::string_view text);
-}  // namespace vantrel::bench
 
 namespace vantrel {
 namespace {
@@ -47,11 +43,28 @@ void BM_WholeNumber_Library(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeNumber_Library);
 
-void BM_WholeNumber_DigitLoopsBaseline(benchmark::State& state) {
-    parseAll(state, kWholeTexts,
-             [](const std::string& t) { return bench::DigitLoopsParseWholeNumber(t); });
+// The same texts as from_chars alone would see them: without spaces, sign and prefix, each with
+// its base.
+struct BareDigits {
+    std::string digits;
+    int base;
+};
+const std::vector<BareDigits> kBareWholeTexts{
+    {"1000", 10},     {"10700000", 10}, {"0", 10},           {"FF", 16},
+    {"1F", 16},       {"19000", 10},    {"2147483647", 10},  {"455000", 10},
+    {"80000000", 16}, {"12a", 10},      {"99999999999", 10}, {"FFFFFFFF", 16}};
+
+void BM_WholeNumber_BareFromCharsBaseline(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const BareDigits& t : kBareWholeTexts) {
+            std::uint32_t value = 0;
+            std::from_chars(t.digits.data(), t.digits.data() + t.digits.size(), value, t.base);
+            benchmark::DoNotOptimize(value);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kBareWholeTexts.size()));
 }
-BENCHMARK(BM_WholeNumber_DigitLoopsBaseline);
+BENCHMARK(BM_WholeNumber_BareFromCharsBaseline);
 
 void BM_Float_Parse(benchmark::State& state) {
     parseAll(state, kFloatTexts, [](const std::string& t) { return ParseFloat(t, ','); });

@@ -31,8 +31,10 @@ a digital dial scale. It recognises each instrument as it is plugged in, reads
 its calibration, polls it and shows its readings, calibrates the instruments
 and records readings to text files.
 
-The package holds the program, a demonstration on simulated instruments, and
-a udev rule that gives the user at the seat access to the instruments.")
+The package holds the program, a demonstration on simulated instruments, a
+USB/IP server that offers the simulated instruments to the machine's own USB
+stack (attached with the usbip tools), and a udev rule that gives the user at
+the seat access to the instruments.")
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VANTREL_DEB_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${VANTREL_DEB_RELEASE})
@@ -45,6 +47,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libcanberra0, libqt6svg6")
 # Qt's own texts (dialogs, edit menus) in the user's language: loaded where they are installed.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
+# The client tools that attach what vantrel-usbip-bench offers.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS usbip)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${PROJECT_SOURCE_DIR}/packaging/debian/postinst ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -16,7 +16,7 @@ void init(FakeLabel& l, const ControlLayout& s, char) {
 
 void init(FakeEdit& e, const ControlLayout& s, char separator) {
     e.setNormalColor(s.fontColor.value_or(colors::Black));
-    e.initText(s.decimalText ? withDecimalSeparator(s.text, separator) : std::string(s.text));
+    e.initText(s.decimalText ? WithDecimalSeparator(s.text, separator) : std::string(s.text));
 }
 
 void init(FakeCheckBox&, const ControlLayout&, char) {}
@@ -52,7 +52,7 @@ void init(FakeTimer& t, const ControlLayout& s, char) {
 }  // namespace
 
 FakeWindow::FakeWindow(char decimalSeparator) : locale(decimalSeparator) {
-#define VANTREL_INIT(Kind, name) init(name, layoutOf(#name), decimalSeparator);
+#define VANTREL_INIT(Kind, name) init(name, LayoutOf(#name), decimalSeparator);
     VANTREL_WINDOW_CONTROLS(VANTREL_INIT)
 #undef VANTREL_INIT
 }

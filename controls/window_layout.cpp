@@ -549,19 +549,19 @@ std::vector<ControlLayout> buildLayout() {
 
 }  // namespace
 
-const WindowFrame& mainWindowFrame() {
+const WindowFrame& MainWindowFrame() {
     static const WindowFrame frame{
         "Vantrel v" VANTREL_VERSION, 100, 100, 747, 432, "MS Sans Serif", 11};
     return frame;
 }
 
-const std::vector<ControlLayout>& mainWindowLayout() {
+const std::vector<ControlLayout>& MainWindowLayout() {
     static const std::vector<ControlLayout> layout = buildLayout();
     return layout;
 }
 
-const ControlLayout& layoutOf(std::string_view name) {
-    for (const ControlLayout& c : mainWindowLayout()) {
+const ControlLayout& LayoutOf(std::string_view name) {
+    for (const ControlLayout& c : MainWindowLayout()) {
         if (c.name == name) {
             return c;
         }
@@ -569,7 +569,7 @@ const ControlLayout& layoutOf(std::string_view name) {
     throw std::out_of_range("no control named " + std::string(name));
 }
 
-std::string withDecimalSeparator(std::string_view text, char separator) {
+std::string WithDecimalSeparator(std::string_view text, char separator) {
     std::string out(text);
     for (char& ch : out) {
         if (ch == ',') {

@@ -50,47 +50,47 @@ struct WindowFrame {
     int defaultFontPixels;
 };
 
-const WindowFrame& mainWindowFrame();
-const std::vector<ControlLayout>& mainWindowLayout();
+const WindowFrame& MainWindowFrame();
+const std::vector<ControlLayout>& MainWindowLayout();
 // The entry of the named control; throws std::out_of_range for an unknown name.
-const ControlLayout& layoutOf(std::string_view name);
+const ControlLayout& LayoutOf(std::string_view name);
 // The kind of a control class of controls.h, for code generated from window_control_list.h.
 template <class T>
-constexpr ControlKind kindOf();
+constexpr ControlKind KindOf();
 template <>
-constexpr ControlKind kindOf<Label>() {
+constexpr ControlKind KindOf<Label>() {
     return ControlKind::Label;
 }
 template <>
-constexpr ControlKind kindOf<Edit>() {
+constexpr ControlKind KindOf<Edit>() {
     return ControlKind::Edit;
 }
 template <>
-constexpr ControlKind kindOf<CheckBox>() {
+constexpr ControlKind KindOf<CheckBox>() {
     return ControlKind::CheckBox;
 }
 template <>
-constexpr ControlKind kindOf<Button>() {
+constexpr ControlKind KindOf<Button>() {
     return ControlKind::Button;
 }
 template <>
-constexpr ControlKind kindOf<SpinBox>() {
+constexpr ControlKind KindOf<SpinBox>() {
     return ControlKind::SpinBox;
 }
 template <>
-constexpr ControlKind kindOf<ComboBox>() {
+constexpr ControlKind KindOf<ComboBox>() {
     return ControlKind::ComboBox;
 }
 template <>
-constexpr ControlKind kindOf<Chart>() {
+constexpr ControlKind KindOf<Chart>() {
     return ControlKind::Chart;
 }
 template <>
-constexpr ControlKind kindOf<Timer>() {
+constexpr ControlKind KindOf<Timer>() {
     return ControlKind::Timer;
 }
 
 // A decimal text of the layout written with the given separator ("5,0" -> "5.0").
-std::string withDecimalSeparator(std::string_view text, char separator);
+std::string WithDecimalSeparator(std::string_view text, char separator);
 
 }  // namespace vantrel

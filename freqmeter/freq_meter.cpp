@@ -34,7 +34,7 @@ FreqMeter::FreqMeter(Link& link, const MeterControls& controls, RecordSession& s
 
 void FreqMeter::QXFrequencyMeter_TimerTimer() {
     CommandFrame& f = m_state.FreqMeter_MeasureFrame;
-    const PollResult poll = m_link.PollMeasurement(InstrumentKind::FreqMeter, f);
+    const PollResult poll = m_link.pollMeasurement(InstrumentKind::FreqMeter, f);
     if (poll == PollResult::ReadFailed) {
         m_record.instrumentSilent();
     }

@@ -13,7 +13,7 @@ void FreqRecordLine::writeHead() {
         return;
     }
     m_text.clear();
-    appendTimeStamp(m_text, date, time);
+    AppendTimeStamp(m_text, date, time);
     m_session.beginLine();
     m_session.write(m_text);
 }
@@ -23,7 +23,7 @@ void FreqRecordLine::writeRest(std::int32_t frequency, bool stateBit) {
         return;
     }
     m_text.clear();
-    appendDecimal(m_text, frequency);
+    AppendDecimal(m_text, frequency);
     m_text += stateBit ? ";1" : ";0";
     m_session.write(m_text);
     m_session.endLine();

@@ -1,5 +1,6 @@
 #include "generator/frequency_tables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -115,12 +116,27 @@ double FrequencyOfEntry(const FrequencyEntry& entry) {
 }
 
 std::optional<std::size_t> NearestEntry(const FrequencyTable& table, std::size_t used, float hz) {
+    const std::size_t count = std::min(used, table.size());
+    if (count == 0) {
+        return std::nullopt;
+    }
+    // Clamped to the used entries' range first: far outside it (1E+23, say) a double distance
+    // rounds to the same value for every entry, and the tie would go to the lowest frequency.
+    // Inside it, the distances are exact to far below the spacing of the entries.
+    double lowest = FrequencyOfEntry(table[0]);
+    double highest = lowest;
+    for (std::size_t i = 1; i < count; ++i) {
+        const double f = FrequencyOfEntry(table[i]);
+        lowest = std::min(lowest, f);
+        highest = std::max(highest, f);
+    }
+    const double target = std::clamp(static_cast<double>(hz), lowest, highest);
     std::optional<std::size_t> best;
     double bestDistance = 0.0;
     double bestFrequency = 0.0;
-    for (std::size_t i = 0; i < used && i < table.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const double f = FrequencyOfEntry(table[i]);
-        const double distance = std::fabs(f - static_cast<double>(hz));
+        const double distance = std::fabs(f - target);
         if (!best || distance < bestDistance || (distance == bestDistance && f < bestFrequency)) {
             best = i;
             bestDistance = distance;

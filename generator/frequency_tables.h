@@ -63,7 +63,9 @@ std::vector<std::string> ListTexts(const FrequencyTable& table, std::size_t used
 std::optional<float> ParseTypedFrequency(std::string_view text, char separator);
 
 // The index of the entry among the first `used` whose frequency lies nearest to `hz`; of two
-// equally near, the lower frequency. Only the used entries are read. Nothing when `used` is 0.
+// equally near, the lower frequency. Any `hz` above the highest used entry selects the highest,
+// any below the lowest the lowest, however far. Only the used entries are read. Nothing when
+// `used` is 0.
 std::optional<std::size_t> NearestEntry(const FrequencyTable& table, std::size_t used, float hz);
 
 // The frequency of a table entry, from its prescaler code and divider; 0 for an unknown code.

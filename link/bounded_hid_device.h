@@ -25,6 +25,19 @@
 // Each call binds the worker to the processor the caller is on (rebound only when the caller has
 // moved): the caller sleeps while its call runs, so the worker takes the processor it leaves and
 // a hand-off's two wake-ups stay on one processor. The caller and the worker meet on futex words.
+//
+// Why both. What the workers add to the load run's CPU ratio (vantrel-load --handoff: the window
+// on the simulated bench with its device workers beside the same window calling the instruments
+// directly, the median of the rounds), by how the hand-off was made:
+//
+//   condition variables, worker unbound      +0.25
+//   futex words, worker unbound              +0.24
+//   futex words, worker bound (this design)  +0.03 to +0.06
+//
+// Futex words alone save almost nothing: the cost is the two wake-ups of each hand-off on two
+// processors; with the worker bound to the caller's they stay on one. vantrel-load --handoff is
+// the guard of this design (README, "Hand-off run"): it exits non-zero above +0.05. Change the
+// hand-off only with its figures.
 #pragma once
 
 #include <chrono>

@@ -52,6 +52,9 @@ class FakeHidDevice : public HidDevice {
             return false;
         }
         CommandFrame answer = answers.empty() ? lastAnswer : answers.front();
+        if (answers.empty() && echoSent && !sent.empty()) {
+            std::copy(sent.back().begin() + 1, sent.back().end(), answer.begin());
+        }
         if (!answers.empty()) {
             answers.pop_front();
         }
@@ -82,6 +85,9 @@ class FakeHidDevice : public HidDevice {
     bool failTransfers = false;
     bool throwOnTransfer = false;
     bool throwOnClose = false;
+    // With no answer queued, a get answers the frame last sent (as an instrument answers a
+    // command it does not know).
+    bool echoSent = false;
     int opens = 0, closes = 0, gets = 0;
     std::vector<HidFeatureReport> sent;
     std::deque<CommandFrame> answers;

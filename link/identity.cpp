@@ -4,7 +4,7 @@
 
 namespace vantrel {
 
-ProductNames productNames(InstrumentKind kind) {
+ProductNames ProductNamesOf(InstrumentKind kind) {
     switch (kind) {
         case InstrumentKind::Logger:
             return {"QXLogger", "KR410"};
@@ -27,7 +27,7 @@ bool PassesIdentityTest(HidDevice& device, const AcceptedManufacturers& accepted
 std::optional<InstrumentKind> KindOfProduct(const std::string& productString) {
     for (InstrumentKind kind :
          {InstrumentKind::Logger, InstrumentKind::Generator, InstrumentKind::FreqMeter}) {
-        const ProductNames names = productNames(kind);
+        const ProductNames names = ProductNamesOf(kind);
         if (productString == names.current || productString == names.legacy) {
             return kind;
         }

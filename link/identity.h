@@ -27,7 +27,7 @@ struct ProductNames {
     const char* current;
     const char* legacy;
 };
-ProductNames productNames(InstrumentKind kind);
+ProductNames ProductNamesOf(InstrumentKind kind);
 
 // IDs and manufacturer string.
 bool PassesIdentityTest(HidDevice& device, const AcceptedManufacturers& accepted);

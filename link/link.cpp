@@ -115,7 +115,7 @@ void Link::RequestMeasurement(InstrumentKind kind, CommandFrame& measureFrame) {
     WriteFrame(kind, measureFrame);
 }
 
-PollResult Link::PollMeasurement(InstrumentKind kind, CommandFrame& measureFrame) {
+PollResult Link::pollMeasurement(InstrumentKind kind, CommandFrame& measureFrame) {
     if (!IsAttached(kind)) {
         return PollResult::Absent;
     }

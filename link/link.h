@@ -53,7 +53,7 @@ class Link {
     // the instrument absent, nothing); an answer that fails its checksum or answers another
     // command (usually the answer to one the program sent meanwhile) is met with
     // RequestMeasurement.
-    PollResult PollMeasurement(InstrumentKind kind, CommandFrame& measureFrame);
+    PollResult pollMeasurement(InstrumentKind kind, CommandFrame& measureFrame);
 
     // The slot. attach() replaces whatever the slot held; detach() empties it and hands back
     // the device it held (or null).
@@ -73,7 +73,7 @@ class Link {
     using AnsweringHandler = std::function<void(InstrumentKind kind, bool answering)>;
     void setAnsweringHandler(AnsweringHandler handler) { m_onAnswering = std::move(handler); }
     // Whether the kind's device answered its last transfer (true for an empty slot).
-    bool Answering(InstrumentKind kind) const { return channel(kind).answering; }
+    bool answering(InstrumentKind kind) const { return channel(kind).answering; }
 
   private:
     struct Channel {

@@ -17,7 +17,7 @@ namespace {
 // The full-scale look of a readout label: a frame in the label's own colour (the colour of its
 // input's trace) and its layout hint.
 FullScaleWarning fullScaleWarning(Label* label, std::string_view name) {
-    const ControlLayout& layout = layoutOf(name);
+    const ControlLayout& layout = LayoutOf(name);
     return {*label, layout.fontColor.value_or(colors::Black), std::string(layout.hint)};
 }
 
@@ -40,7 +40,7 @@ void Logger::FormCreate() {
 
 void Logger::QXLogger_MainTimerTimer() {
     LoggerState& s = m_state;
-    const PollResult poll = m_link.PollMeasurement(InstrumentKind::Logger, s.Logger_MeasureFrame);
+    const PollResult poll = m_link.pollMeasurement(InstrumentKind::Logger, s.Logger_MeasureFrame);
     if (poll == PollResult::ReadFailed) {
         m_record.instrumentSilent();
     }

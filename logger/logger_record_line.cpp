@@ -18,7 +18,7 @@ void LoggerRecordLine::writeTimeStamp() {
     }
     const auto [date, time] = m_clock.now();  // one reading: the pair is a real moment
     m_stamp.clear();
-    appendTimeStamp(m_stamp, date, time);
+    AppendTimeStamp(m_stamp, date, time);
     m_session.beginLine();
     m_session.write(m_stamp);
 }
@@ -37,7 +37,7 @@ void LoggerRecordLine::formValues(std::uint8_t status, const LoggerDataValues& v
     const int decimals = IsEightBit(mode) ? 2 : 3;
 
     m_values.clear();
-    appendDecimal(m_values, status);
+    AppendDecimal(m_values, status);
     const auto volts = [&](std::initializer_list<double> values) {
         for (const double x : values) {
             m_values += ';';

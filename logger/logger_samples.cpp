@@ -19,7 +19,7 @@ std::string readout(const char* prefix, float coefficient, float averageVolts, b
                     char separator) {
     const double volts = double{coefficient} * double{averageVolts};
     std::string text = prefix;
-    text += uiText("Logger", "%1 В")
+    text += ShownText("Logger", "%1 В")
                 .arg(eightBit ? FormatFixed(volts, 4, 2, separator)
                               : FormatFixed(volts, 5, 3, separator))
                 .str();

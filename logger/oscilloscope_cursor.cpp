@@ -12,7 +12,7 @@ namespace {
 
 std::string valueLine(const char* prefix, std::optional<double> volts, char separator) {
     std::string line = prefix;
-    line += volts ? uiText("Logger", "%1 В").arg(FormatFixed(*volts, 5, 3, separator)).str()
+    line += volts ? ShownText("Logger", "%1 В").arg(FormatFixed(*volts, 5, 3, separator)).str()
                   : std::string("—");
     return line;
 }

@@ -10,11 +10,11 @@ std::string TimeOffsetText(std::int64_t milliseconds, char separator) {
                                       : static_cast<std::uint64_t>(milliseconds);
     std::string text = negative ? "-" : "";
     if (ms < 1000) {
-        return text + uiText("Numbers", "%1 мс").arg(std::to_string(ms)).str();
+        return text + ShownText("Numbers", "%1 мс").arg(std::to_string(ms)).str();
     }
     const std::string fraction = std::to_string(1000 + ms % 1000).substr(1);  // three digits
     return text +
-           uiText("Numbers", "%1 с").arg(std::to_string(ms / 1000) + separator + fraction).str();
+           ShownText("Numbers", "%1 с").arg(std::to_string(ms / 1000) + separator + fraction).str();
 }
 
 }  // namespace vantrel

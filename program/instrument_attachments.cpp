@@ -29,8 +29,4 @@ void InstrumentAttachments::removed(InstrumentKind kind) {
     }
 }
 
-DiscoveryHandlers InstrumentAttachments::handlers() {
-    return {[this](InstrumentKind k) { attached(k); }, [this](InstrumentKind k) { removed(k); }};
-}
-
 }  // namespace vantrel

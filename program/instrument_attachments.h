@@ -10,7 +10,6 @@
 #include <functional>
 
 #include "controls/controls.h"
-#include "link/discovery.h"
 #include "link/link.h"
 
 namespace vantrel {
@@ -26,10 +25,10 @@ class InstrumentAttachments {
     // One entry per kind, in InstrumentKind order.
     InstrumentAttachments(const Link& link, std::array<KindAttachment, kInstrumentKinds> kinds);
 
+    // Called from Discovery's arrival and removal handlers (Program wires them, adding what a
+    // removal does beyond the label and the timer).
     void attached(InstrumentKind kind);
     void removed(InstrumentKind kind);
-    // The handlers that tell this object of Discovery's arrivals and removals.
-    DiscoveryHandlers handlers();
 
   private:
     KindAttachment& of(InstrumentKind kind);

@@ -35,7 +35,7 @@ void StaleReadouts::absent(InstrumentKind kind) {
 void StaleReadouts::answering(InstrumentKind kind, bool answering) {
     const std::string& plain = m_plainHints[index(kind)];
     m_panels[index(kind)].indicator->setHint(
-        answering ? plain : plain + "\n" + uiText("Indicators", kNotAnsweringHint).str());
+        answering ? plain : plain + "\n" + ShownText("Indicators", kNotAnsweringHint).str());
     if (!answering) {
         setStale(kind, true);
     }

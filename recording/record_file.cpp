@@ -7,7 +7,7 @@
 
 namespace vantrel {
 
-int createNewFile(const std::string& path) {
+int CreateNewFile(const std::string& path) {
     constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     constexpr mode_t kMode = 0666;  // narrowed by the umask, as for any document the user saves
     int fd = -1;
@@ -17,7 +17,7 @@ int createNewFile(const std::string& path) {
     return fd;
 }
 
-bool writeAll(int fd, std::string_view bytes, off_t& offset, WriteCall call) {
+bool WriteAll(int fd, std::string_view bytes, off_t& offset, WriteCall call) {
     if (call == nullptr) {
         call = ::write;
     }

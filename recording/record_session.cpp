@@ -60,14 +60,14 @@ void RecordSession::StartStopClick() {
     if (m_state == FileState::Open) {
         close();
         m_label.setFontColor(colors::Red);
-        m_button.setCaption(uiText("Recording", kStart));
+        m_button.setCaption(ShownText("Recording", kStart));
         showHint();
         return;
     }
 
-    std::string name = recordFileName(m_prefix, date, time);
+    std::string name = RecordFileName(m_prefix, date, time);
     for (int suffix = 2; !createFile(name) && errno == EEXIST && suffix <= kMaxSuffix; ++suffix) {
-        name = recordFileName(m_prefix, date, time, suffix);
+        name = RecordFileName(m_prefix, date, time, suffix);
     }
     const int createError = errno;
     m_label.setCaption(name);
@@ -77,7 +77,7 @@ void RecordSession::StartStopClick() {
     if (m_fd >= 0) {
         m_state = FileState::Open;
         m_label.setFontColor(colors::Green);
-        m_button.setCaption(uiText("Recording", kStop));
+        m_button.setCaption(ShownText("Recording", kStop));
     } else {
         m_reason = reasonOf(createError);
         if (m_log) {
@@ -85,7 +85,7 @@ void RecordSession::StartStopClick() {
         }
         m_state = FileState::Failed;
         m_label.setFontColor(colors::Red);
-        m_button.setCaption(uiText("Recording", kStart));
+        m_button.setCaption(ShownText("Recording", kStart));
     }
     showHint();
 }
@@ -109,31 +109,32 @@ void RecordSession::showHint() {
     switch (m_state) {
         case FileState::Open:
             if (m_failing) {
-                hint += uiText("Recording", "Ошибка записи: %1").arg(m_reason).str();
+                hint += ShownText("Recording", "Ошибка записи: %1").arg(m_reason).str();
             } else {
-                hint += m_silent ? uiText("Recording",
-                                          "Идёт запись, строк записано: %1, нет данных от прибора")
-                                       .arg(std::to_string(m_lines))
-                                       .str()
-                                 : uiText("Recording", "Идёт запись, строк записано: %1")
-                                       .arg(std::to_string(m_lines))
-                                       .str();
+                hint += m_silent
+                            ? ShownText("Recording",
+                                        "Идёт запись, строк записано: %1, нет данных от прибора")
+                                  .arg(std::to_string(m_lines))
+                                  .str()
+                            : ShownText("Recording", "Идёт запись, строк записано: %1")
+                                  .arg(std::to_string(m_lines))
+                                  .str();
             }
             break;
         case FileState::Closed:
-            hint += uiText("Recording", "Запись остановлена, строк записано: %1")
+            hint += ShownText("Recording", "Запись остановлена, строк записано: %1")
                         .arg(std::to_string(m_lines))
                         .str();
             break;
         case FileState::Failed:
-            hint += uiText("Recording", "Файл не создан: %1").arg(m_reason).str();
+            hint += ShownText("Recording", "Файл не создан: %1").arg(m_reason).str();
             break;
     }
     m_label.setHint(hint);
 }
 
 bool RecordSession::createFile(const std::string& name) {
-    m_fd = createNewFile(m_directory + name);
+    m_fd = CreateNewFile(m_directory + name);
     if (m_fd < 0) {
         return false;
     }
@@ -182,7 +183,7 @@ bool RecordSession::write(std::string_view bytes) {
     if (m_lineFailed) {
         return false;
     }
-    if (!writeAll(m_fd, bytes, m_offset)) {
+    if (!WriteAll(m_fd, bytes, m_offset)) {
         m_lineFailed = true;
         writeFailed();
         return false;
@@ -228,7 +229,7 @@ bool RecordSession::cutFragment() {
     if (m_offset != m_lineEnd) {
         if (::ftruncate(m_fd, m_lineEnd) == 0 && ::lseek(m_fd, m_lineEnd, SEEK_SET) == m_lineEnd) {
             m_offset = m_lineEnd;
-        } else if (writeAll(m_fd, "\r\n", m_offset)) {
+        } else if (WriteAll(m_fd, "\r\n", m_offset)) {
             // The fragment could not be removed: end it, so that it stands as a line of its own
             // and the next line is not glued to it.
             m_lineEnd = m_offset;

@@ -32,19 +32,19 @@ void appendClockTime(std::string& out, const LocalTime& time) {
 
 }  // namespace
 
-std::string recordFileName(char prefix, const LocalDate& date, const LocalTime& time, int suffix) {
+std::string RecordFileName(char prefix, const LocalDate& date, const LocalTime& time, int suffix) {
     std::string name(1, prefix);
     appendDate(name, date);
     appendClockTime(name, time);
     if (suffix >= 2) {
         name += '-';
-        appendDecimal(name, suffix);
+        AppendDecimal(name, suffix);
     }
     name += ".csv";
     return name;
 }
 
-void appendTimeStamp(std::string& out, const LocalDate& date, const LocalTime& time) {
+void AppendTimeStamp(std::string& out, const LocalDate& date, const LocalTime& time) {
     appendDate(out, date);
     out += ';';
     appendClockTime(out, time);
@@ -52,7 +52,7 @@ void appendTimeStamp(std::string& out, const LocalDate& date, const LocalTime& t
     out += ';';
 }
 
-void appendDecimal(std::string& out, long long value) {
+void AppendDecimal(std::string& out, long long value) {
     char digits[24];
     const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
     out.append(digits, end);

@@ -17,13 +17,13 @@ namespace vantrel {
 
 // The record file name for a session started at `date` and `time`; `suffix` 1 gives the plain
 // name, 2 and above the numbered variants. The milliseconds are not used.
-std::string recordFileName(char prefix, const LocalDate& date, const LocalTime& time,
+std::string RecordFileName(char prefix, const LocalDate& date, const LocalTime& time,
                            int suffix = 1);
 
 // Appends the 19-character time stamp (for a four-digit year), ending with ';', to `out`.
-void appendTimeStamp(std::string& out, const LocalDate& date, const LocalTime& time);
+void AppendTimeStamp(std::string& out, const LocalDate& date, const LocalTime& time);
 
 // Appends the decimal text of `value` ("-" only when negative, no leading zeros) to `out`.
-void appendDecimal(std::string& out, long long value);
+void AppendDecimal(std::string& out, long long value);
 
 }  // namespace vantrel

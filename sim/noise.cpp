@@ -13,14 +13,14 @@ std::uint64_t mix(std::uint64_t x) {
 
 }  // namespace
 
-double noiseAt(std::uint64_t seed, std::uint64_t stream, std::int64_t ms) {
+double NoiseAt(std::uint64_t seed, std::uint64_t stream, std::int64_t ms) {
     const std::uint64_t h = mix(mix(mix(seed) ^ stream) ^ static_cast<std::uint64_t>(ms));
     // The top 53 bits give a double in [0, 1) with every value equally likely.
     const double unit = static_cast<double>(h >> 11) * 0x1.0p-53;
     return unit * 2.0 - 1.0;
 }
 
-std::uint64_t deriveSeed(std::uint64_t seed, std::uint64_t part) {
+std::uint64_t DeriveSeed(std::uint64_t seed, std::uint64_t part) {
     return mix(seed ^ mix(part));
 }
 

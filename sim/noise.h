@@ -8,10 +8,10 @@
 namespace vantrel::sim {
 
 // Uniformly distributed in [-1, 1].
-double noiseAt(std::uint64_t seed, std::uint64_t stream, std::int64_t ms);
+double NoiseAt(std::uint64_t seed, std::uint64_t stream, std::int64_t ms);
 
 // A seed for a part of the bench, derived from the bench's seed (so that the logger's and the
 // meter's noise are not the same sequence).
-std::uint64_t deriveSeed(std::uint64_t seed, std::uint64_t part);
+std::uint64_t DeriveSeed(std::uint64_t seed, std::uint64_t part);
 
 }  // namespace vantrel::sim

@@ -1,13 +1,14 @@
 #include "sim/sim_bench.h"
 
 #include "sim/noise.h"
+#include "sim/waveform.h"
 
 namespace vantrel::sim {
 
 SimBench::SimBench(const SimClock& clock, std::uint64_t seed)
-    : m_logger(std::make_shared<SimLogger>(clock, deriveSeed(seed, 1))),
+    : m_logger(std::make_shared<SimLogger>(clock, DeriveSeed(seed, 1))),
       m_generator(std::make_shared<SimGenerator>()),
-      m_freqMeter(std::make_shared<SimFreqMeter>(clock, deriveSeed(seed, 3))) {
+      m_freqMeter(std::make_shared<SimFreqMeter>(clock, DeriveSeed(seed, 3))) {
     for (InstrumentKind kind :
          {InstrumentKind::Logger, InstrumentKind::Generator, InstrumentKind::FreqMeter}) {
         SimInstrument& model = instrument(kind);
@@ -138,6 +139,13 @@ void SimBench::runPending() {
         }
         notify(m_onRemoval, kind);
     }
+}
+
+void SetUpDemoSignals(SimBench& bench) {
+    bench.logger().setInput(1, Waveform::sine(3.0, 2.0, 0.5, 0.01));
+    bench.logger().setInput(2, Waveform::square(2.0, 1.0, 0.2, 0.01));
+    bench.connectMeterToGeneratorOutput1();
+    bench.freqMeter().setCountJitter(1);
 }
 
 }  // namespace vantrel::sim

@@ -86,4 +86,9 @@ class SimBench : public HidDeviceController {
     std::function<void()> m_pendingHook;
 };
 
+// The bench as it stands on the table when the demo starts: the logger's input 1 a 0.5 Hz sine
+// of 2 V around 3 V, its input 2 a 0.2 Hz square of 1 V around 2 V, the meter's input on the
+// generator's output 1 with a jitter of one count. Call before any transfer runs.
+void SetUpDemoSignals(SimBench& bench);
+
 }  // namespace vantrel::sim

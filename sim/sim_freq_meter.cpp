@@ -64,7 +64,7 @@ CommandFrame SimFreqMeter::measure() const {
     const double hz = inputFrequency();
     double count = std::round(hz);
     if (hz > 0.0 && m_jitter != 0) {
-        const double n = noiseAt(m_seed, 0, m_clock.milliseconds());
+        const double n = NoiseAt(m_seed, 0, m_clock.milliseconds());
         count += std::round(n * m_jitter);
     }
     constexpr double kMax = std::numeric_limits<std::int32_t>::max();

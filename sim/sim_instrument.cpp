@@ -6,7 +6,7 @@ namespace vantrel::sim {
 
 DeviceIdentity DeviceIdentity::genuine(InstrumentKind kind) {
     return {kInstrumentVendorId, kInstrumentProductId, AcceptedManufacturers{}.first,
-            productNames(kind).current};
+            ProductNamesOf(kind).current};
 }
 
 SimInstrument::SimInstrument(InstrumentKind kind, DeviceIdentity identity)

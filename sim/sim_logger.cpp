@@ -108,15 +108,15 @@ CommandFrame SimLogger::currentAnswer() {
 double SimLogger::sampleAt(int input, std::int64_t ms) const {
     const Waveform& w = m_inputs[indexOf(input)];
     const std::uint64_t stream = kSampleStream + indexOf(input);
-    return valueAt(w, seconds(ms)) + w.noise * noiseAt(m_seed, stream, ms);
+    return ValueAt(w, seconds(ms)) + w.noise * NoiseAt(m_seed, stream, ms);
 }
 
 Span SimLogger::peakOver(int input, std::int64_t from, std::int64_t to) const {
     const Waveform& w = m_inputs[indexOf(input)];
-    Span span = spanOver(w, seconds(from), seconds(to));
+    Span span = SpanOver(w, seconds(from), seconds(to));
     const std::size_t i = indexOf(input);
-    span.low -= w.noise * std::abs(noiseAt(m_seed, kLowStream + i, to));
-    span.high += w.noise * std::abs(noiseAt(m_seed, kHighStream + i, to));
+    span.low -= w.noise * std::abs(NoiseAt(m_seed, kLowStream + i, to));
+    span.high += w.noise * std::abs(NoiseAt(m_seed, kHighStream + i, to));
     return span;
 }
 

@@ -18,7 +18,7 @@ bool reaches(double c0, double c1, double offset) {
 
 }  // namespace
 
-double valueAt(const Waveform& w, double t) {
+double ValueAt(const Waveform& w, double t) {
     if (!periodic(w)) {
         return w.level;
     }
@@ -30,9 +30,9 @@ double valueAt(const Waveform& w, double t) {
     return phase < 0.5 ? w.level + w.amplitude : w.level - w.amplitude;
 }
 
-Span spanOver(const Waveform& w, double t0, double t1) {
-    const double a = valueAt(w, t0);
-    const double b = valueAt(w, t1);
+Span SpanOver(const Waveform& w, double t0, double t1) {
+    const double a = ValueAt(w, t0);
+    const double b = ValueAt(w, t1);
     Span span{std::min(a, b), std::max(a, b)};
     if (!periodic(w)) {
         return span;

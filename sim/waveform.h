@@ -26,7 +26,7 @@ struct Waveform {
 };
 
 // The noise-free value at time t (seconds).
-double valueAt(const Waveform& w, double t);
+double ValueAt(const Waveform& w, double t);
 
 // The noise-free lowest and highest value over the closed interval [t0, t1] (t0 <= t1), exact
 // for every shape: what an ideal peak detector holds after watching that interval.
@@ -34,6 +34,6 @@ struct Span {
     double low = 0.0;
     double high = 0.0;
 };
-Span spanOver(const Waveform& w, double t0, double t1);
+Span SpanOver(const Waveform& w, double t0, double t1);
 
 }  // namespace vantrel::sim

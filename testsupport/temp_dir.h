@@ -72,7 +72,7 @@ class TempDir {
 
 // Splits a record file into its lines; every line must end in CR LF (a missing final line end
 // shows up as a last element that does not end in "\r\n").
-inline std::vector<std::string> splitLines(const std::string& bytes) {
+inline std::vector<std::string> SplitLines(const std::string& bytes) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < bytes.size()) {

@@ -11,17 +11,17 @@ std::atomic<TextTranslator> g_translator{nullptr};
 
 }  // namespace
 
-void setTextTranslator(TextTranslator translator) {
+void SetTextTranslator(TextTranslator translator) {
     g_translator.store(translator, std::memory_order_release);
 }
 
-std::string translatedText(std::string_view context, std::string_view source) {
+std::string TranslatedText(std::string_view context, std::string_view source) {
     const TextTranslator translator = g_translator.load(std::memory_order_acquire);
     return translator != nullptr ? translator(context, source) : std::string(source);
 }
 
-UiText uiText(std::string_view context, std::string_view source) {
-    return UiText(translatedText(context, source));
+UiText ShownText(std::string_view context, std::string_view source) {
+    return UiText(TranslatedText(context, source));
 }
 
 UiText&& UiText::arg(std::string_view value) && {

@@ -9,12 +9,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
 
 namespace vantrel::vmtest {
 
-EmulatorProcess::EmulatorProcess(const std::string& program) {
+EmulatorProcess::EmulatorProcess(const std::vector<std::string>& argv, Kind kind) : m_kind(kind) {
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
     int toChild[2];
     int fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
@@ -27,7 +34,10 @@ EmulatorProcess::EmulatorProcess(const std::string& program) {
     if (m_pid == 0) {
         dup2(toChild[0], 0);
         dup2(fromChild[1], 1);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        if (kind == Kind::Server) {
+            dup2(fromChild[1], 2);
+        }
+        execv(args[0], args.data());
         std::perror("exec emulator");
         _exit(127);
     }
@@ -41,11 +51,42 @@ EmulatorProcess::EmulatorProcess(const std::string& program) {
 }
 
 EmulatorProcess::~EmulatorProcess() {
-    command("quit");
+    if (m_pid > 0) {
+        if (m_kind == Kind::Server) {
+            kill(m_pid, SIGTERM);
+        } else {
+            command("quit");
+        }
+    }
     close(m_in);
-    int status = 0;
-    waitpid(m_pid, &status, 0);
+    if (m_pid > 0) {
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+    }
     close(m_out);
+}
+
+void EmulatorProcess::signal(int signal) {
+    if (m_pid > 0) {
+        kill(m_pid, signal);
+    }
+}
+
+bool EmulatorProcess::waitExit(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (m_pid > 0) {
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            readAvailable();
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        poll(nullptr, 0, 10);
+    }
+    return true;
 }
 
 std::size_t EmulatorProcess::command(const std::string& line) {
@@ -62,6 +103,9 @@ void EmulatorProcess::readAvailable() {
     char buffer[4096];
     for (;;) {
         const ssize_t n = read(m_out, buffer, sizeof buffer);
+        if (n == 0 && m_notifier != nullptr) {
+            m_notifier->setEnabled(false);  // the process has gone: its pipe stays at its end
+        }
         if (n <= 0) {
             return;
         }

@@ -1,6 +1,9 @@
-// The uhid emulator as a child process of the guest test: commands go to its standard input,
-// its event lines (uhid_emulator.cpp) are collected from its standard output. Lines are read
-// both from the event loop (so the pipe never fills while the window polls) and on demand.
+// An emulator as a child process of the guest test: commands go to its standard input, its event
+// lines (uhid_emulator.cpp, usbip_emulator.cpp) are collected from its standard output. Lines are
+// read both from the event loop (so the pipe never fills while the window polls) and on demand.
+//
+// A server (vantrel-usbip-bench) takes no commands and logs on standard error: its log lines are
+// collected the same way, and it is ended by SIGTERM.
 #pragma once
 
 #include <QObject>
@@ -15,8 +18,16 @@ namespace vantrel::vmtest {
 class EmulatorProcess : public QObject {
     Q_OBJECT
   public:
-    explicit EmulatorProcess(const std::string& program);
+    enum class Kind { Emulator, Server };
+
+    // `argv`: the program's path, then its arguments.
+    explicit EmulatorProcess(const std::vector<std::string>& argv, Kind kind = Kind::Emulator);
     ~EmulatorProcess() override;
+
+    // Sends `signal` to the process.
+    void signal(int signal);
+    // Waits at most `timeoutMs` for the process to end; true when it has (it is then reaped).
+    bool waitExit(int timeoutMs);
 
     // Sends one command; returns the index its answer lines will start at in lines().
     std::size_t command(const std::string& line);
@@ -35,6 +46,7 @@ class EmulatorProcess : public QObject {
     std::vector<std::string> errors() const;
 
   private:
+    Kind m_kind;
     int m_pid = -1;
     int m_in = -1;
     int m_out = -1;

@@ -101,15 +101,30 @@ LatencyProbe::~LatencyProbe() {
     delete m_timer;
 }
 
-GuestBench::GuestBench(const std::string& emulator, std::string monitor, WireReports wire,
-                       std::chrono::milliseconds transferWait)
+GuestBench::GuestBench(std::vector<std::string> emulator, std::string monitor, WireReports wire,
+                       std::chrono::milliseconds transferWait, EmulatorProcess::Kind kind)
     : m_expectedMonitor(std::move(monitor)),
       m_wire(wire),
-      m_emulator(emulator),
+      m_emulatorArgv(std::move(emulator)),
+      m_emulatorKind(kind),
+      m_emulator(std::make_unique<EmulatorProcess>(m_emulatorArgv, kind)),
       m_service(nullptr, transferWait),
       m_tap(m_service),
       m_window(m_tap) {
     m_window.show();
+    unplugLogger = [this] { return unplug(loggerName); };
+    plugLogger = [this] { return plug(loggerName, "logger"); };
+}
+
+void GuestBench::markPlugged(const std::string& name) {
+    m_emulator->readAvailable();
+    m_plugLine[name] = m_emulator->lines().size();
+}
+
+void GuestBench::restartEmulator() {
+    m_emulator.reset();
+    m_plugLine.clear();
+    m_emulator = std::make_unique<EmulatorProcess>(m_emulatorArgv, m_emulatorKind);
 }
 
 bool GuestBench::Green(Label* label) {
@@ -122,23 +137,23 @@ bool GuestBench::Red(Label* label) {
 
 bool GuestBench::plug(const std::string& name, const std::string& kind, const std::string& option,
                       bool pump) {
-    const std::size_t from = m_emulator.command("plug " + name + " " + kind + " " + option);
+    const std::size_t from = m_emulator->command("plug " + name + " " + kind + " " + option);
     m_plugLine[name] = from;
     const std::string line = name + " plugged";
     return pump ? pumpForLine(line, from, kLineMs) == line
-                : m_emulator.waitForLine(line, from, kLineMs);
+                : m_emulator->waitForLine(line, from, kLineMs);
 }
 
 bool GuestBench::unplug(const std::string& name, bool pump) {
-    const std::size_t from = m_emulator.command("unplug " + name);
+    const std::size_t from = m_emulator->command("unplug " + name);
     const std::string line = name + " unplugged";
     return pump ? pumpForLine(line, from, kLineMs) == line
-                : m_emulator.waitForLine(line, from, kLineMs);
+                : m_emulator->waitForLine(line, from, kLineMs);
 }
 
 bool GuestBench::hook(const std::string& command, const std::string& name, const std::string& arg) {
-    const std::size_t from = m_emulator.command(command + " " + name + " " + arg);
-    return m_emulator.waitForLine(name + " ok", from, kLineMs);
+    const std::size_t from = m_emulator->command(command + " " + name + " " + arg);
+    return m_emulator->waitForLine(name + " ok", from, kLineMs);
 }
 
 std::shared_ptr<TapDevice> GuestBench::nextArrival(std::size_t before, int timeoutMs) {
@@ -161,8 +176,8 @@ std::string GuestBench::pumpForLine(const std::string& prefix, std::size_t from,
     std::string found;
     PumpUntil(
         [&] {
-            m_emulator.readAvailable();
-            const auto& lines = m_emulator.lines();
+            m_emulator->readAvailable();
+            const auto& lines = m_emulator->lines();
             for (std::size_t i = from; i < lines.size(); ++i) {
                 if (lines[i].rfind(prefix, 0) == 0) {
                     found = lines[i];
@@ -200,9 +215,9 @@ void GuestBench::compareExchanges(const std::string& name, const std::shared_ptr
     // got. So the service's reports must be the emulator's in order, skipping at most that many.
     const auto* bounded = dynamic_cast<const BoundedHidDevice*>(tap->real().get());
     const std::uint64_t late = bounded != nullptr ? bounded->timeouts() : 0;
-    m_emulator.readAvailable();
-    const auto gets = m_emulator.exchanges(name, "get", m_plugLine[name]);
-    const auto sets = m_emulator.exchanges(name, "set", m_plugLine[name]);
+    m_emulator->readAvailable();
+    const auto gets = m_emulator->exchanges(name, "get", m_plugLine[name]);
+    const auto sets = m_emulator->exchanges(name, "set", m_plugLine[name]);
     const int skippedGets = Skipped(gets, onWire(tap->received));
     const int skippedSets = Skipped(sets, onWire(tap->sent));
     bool idZero = true;
@@ -252,8 +267,8 @@ void GuestBench::pollLoggerAndMeter() {
              " bytes on the real kernel");
         Check(real->lastGetResult() == 9, "a get of report 0 returns 9 bytes");
     }
-    compareExchanges("L0", logger);
-    compareExchanges("F0", meter);
+    compareExchanges(loggerName, logger);
+    compareExchanges(meterName, meter);
 }
 
 bool GuestBench::exchangeCoefficientByte(InstrumentKind kind, std::uint8_t address,
@@ -307,15 +322,17 @@ void GuestBench::calibration() {
                   meterOk;
     }
     Check(meterOk, "meter: coefficient bytes 16..19 written and read back");
-    compareExchanges("L0", logger);
+    compareExchanges(loggerName, logger);
 
     // Plugged in again, the program's own coefficient read finds the bytes written.
-    Check(unplug("L0"), "L0 unplugged");
-    Check(waitRemoval(logger) && Red(c().QXLogger_Label), "L0's removal turns the label red");
+    Check(unplugLogger(), loggerName + " unplugged");
+    Check(waitRemoval(logger) && Red(c().QXLogger_Label),
+          loggerName + "'s removal turns the label red");
     const std::size_t before = m_tap.arrived.size();
-    Check(plug("L0", "logger"), "L0 plugged in again");
+    Check(plugLogger(), loggerName + " plugged in again");
     logger = nextArrival(before);
-    Check(logger != nullptr && Green(c().QXLogger_Label), "L0 arrives again, label green");
+    Check(logger != nullptr && Green(c().QXLogger_Label),
+          loggerName + " arrives again, label green");
     if (!logger) {
         return;
     }
@@ -335,8 +352,8 @@ void GuestBench::finish() {
     for (const std::string& fault : m_tap.faults) {
         Check(false, "service bookkeeping: " + fault);
     }
-    m_emulator.readAvailable();
-    for (const std::string& error : m_emulator.errors()) {
+    m_emulator->readAvailable();
+    for (const std::string& error : m_emulator->errors()) {
         Check(false, "emulator: " + error);
     }
 }

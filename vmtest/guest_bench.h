@@ -84,8 +84,10 @@ class GuestBench {
 
     // `transferWait`: the bounded wait of the service's instruments; the USB test, which checks
     // what that wait is for, gives the program's own (kTransferWait).
-    GuestBench(const std::string& emulator, std::string monitor, WireReports wire,
-               std::chrono::milliseconds transferWait = kGuestTransferWait);
+    // `emulator`: the emulator's (or the server's) path and arguments.
+    GuestBench(std::vector<std::string> emulator, std::string monitor, WireReports wire,
+               std::chrono::milliseconds transferWait = kGuestTransferWait,
+               EmulatorProcess::Kind kind = EmulatorProcess::Kind::Emulator);
 
     const WindowControls& c() const { return m_window.controls(); }
     static bool Green(Label* label);
@@ -97,6 +99,11 @@ class GuestBench {
     bool plug(const std::string& name, const std::string& kind, const std::string& option = "",
               bool pump = false);
     bool unplug(const std::string& name, bool pump = false);
+    // The exchanges of `name` count from here on (compareExchanges), as from a plug; for devices
+    // plugged in another way than plug().
+    void markPlugged(const std::string& name);
+    // Ends the emulator process (as its destructor does) and starts a fresh one.
+    void restartEmulator();
     // Sends an emulator command that answers "NAME ok".
     bool hook(const std::string& command, const std::string& name, const std::string& arg = "");
     // Waits for the next arrival after `before` arrivals; null when none came in time.
@@ -117,22 +124,25 @@ class GuestBench {
     void compareExchanges(const std::string& name, const std::shared_ptr<TapDevice>& tap);
     static int MeasurementAnswers(const std::shared_ptr<TapDevice>& tap);
 
-    // Shared scenarios over the bench's logger and meter, named L0 and F0 in the emulator and
-    // set by the caller.
+    // Shared scenarios over the bench's logger and meter, named loggerName and meterName in the
+    // emulator's lines (L0 and F0 unless the caller names them otherwise) and set by the caller.
     // A second of polling of both: answers arrive and equal the emulator's bytes.
     void pollLoggerAndMeter();
-    // Coefficient bytes 16..23 written and read back through the link; plugged in again, the
+    // Coefficient bytes 16..23 written and read back through the link; unplugged and plugged in
+    // again (unplugLogger, plugLogger: by emulator commands unless the caller sets them), the
     // program's own read at arrival finds them.
     void calibration();
 
     // The service's bookkeeping and the emulator's error lines, as checks; call last.
     void finish();
 
-    EmulatorProcess& emulator() { return m_emulator; }
+    EmulatorProcess& emulator() { return *m_emulator; }
     TapController& tap() { return m_tap; }
     TOstrel& window() { return m_window; }
 
     std::shared_ptr<TapDevice> logger, meter;
+    std::string loggerName = "L0", meterName = "F0";
+    std::function<bool()> unplugLogger, plugLogger;
 
   private:
     bool exchangeCoefficientByte(InstrumentKind kind, std::uint8_t address, std::uint8_t value);
@@ -144,7 +154,9 @@ class GuestBench {
     std::string m_expectedMonitor;
     WireReports m_wire;
     std::map<std::string, std::size_t> m_plugLine;  // where each name's last plug began
-    EmulatorProcess m_emulator;
+    std::vector<std::string> m_emulatorArgv;
+    EmulatorProcess::Kind m_emulatorKind;
+    std::unique_ptr<EmulatorProcess> m_emulator;
     hid::HidapiController m_service;
     TapController m_tap;
     TOstrel m_window;

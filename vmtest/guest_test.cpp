@@ -15,6 +15,7 @@
 #include <string>
 
 #include "vmtest/guest_bench.h"
+#include "vmtest/guest_hid_contract.h"
 
 namespace {
 
@@ -33,9 +34,10 @@ using vantrel::vmtest::TapDevice;
 class GuestTest {
   public:
     GuestTest(const std::string& emulator, const std::string& monitor)
-        : m_bench(emulator, monitor, GuestBench::WireReports::WithReportId) {}
+        : m_bench({emulator}, monitor, GuestBench::WireReports::WithReportId) {}
 
     int run() {
+        vantrel::vmtest::RunHidDeviceContract(m_bench);  // before the service starts
         presentBeforeStart();
         pollLoggerAndMeter();
         m_bench.calibration();

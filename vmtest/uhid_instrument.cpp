@@ -10,7 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "vmtest/report_descriptor.h"
+#include "usbip/report_descriptor.h"
 
 namespace vantrel::vmtest {
 
@@ -39,9 +39,9 @@ UhidInstrument::UhidInstrument(HidDevice& model, const std::string& hidName, boo
     CopyName(reinterpret_cast<char*>(create.u.create2.name), sizeof create.u.create2.name, hidName);
     CopyName(reinterpret_cast<char*>(create.u.create2.phys), sizeof create.u.create2.phys,
              "vantrel-uhid-emulator");
-    create.u.create2.rd_size = sizeof kInstrumentReportDescriptor;
-    std::memcpy(create.u.create2.rd_data, kInstrumentReportDescriptor,
-                sizeof kInstrumentReportDescriptor);
+    create.u.create2.rd_size = sizeof usbip::kInstrumentReportDescriptor;
+    std::memcpy(create.u.create2.rd_data, usbip::kInstrumentReportDescriptor,
+                sizeof usbip::kInstrumentReportDescriptor);
     create.u.create2.bus = 0x03;  // BUS_USB
     create.u.create2.vendor = model.vendorId();
     create.u.create2.product = model.productId();

@@ -78,7 +78,7 @@ std::string UdevTags(const std::string& devnode) {
 class UsbGuestTest {
   public:
     UsbGuestTest(const std::string& emulator, const std::string& monitor)
-        : m_bench(emulator, monitor, GuestBench::WireReports::DataStage, vantrel::kTransferWait),
+        : m_bench({emulator}, monitor, GuestBench::WireReports::DataStage, vantrel::kTransferWait),
           m_udev(monitor == "udev") {}
 
     void run() {

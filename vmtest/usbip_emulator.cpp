@@ -29,13 +29,13 @@
 #include <string>
 
 #include "sim/sim_clock.h"
+#include "usbip/usb_instrument.h"
 #include "vmtest/instrument_models.h"
-#include "vmtest/usb_instrument.h"
 #include "vmtest/usbip_port.h"
 
 namespace {
 
-using vantrel::vmtest::UsbInstrument;
+using vantrel::usbip::UsbInstrument;
 using vantrel::vmtest::UsbipPort;
 
 constexpr int kPorts = 15;  // the USB 2.0 ports of vhci's first controller
@@ -124,8 +124,8 @@ class Emulator {
             vantrel::HidDevice& device = slot.model->device();
             slot.usb = std::make_unique<UsbInstrument>(
                 device, vendor != 0 ? vendor : device.vendorId(), device.productId(),
-                vantrel::vmtest::UsbStrings{device.manufacturerString(), device.productString(),
-                                            "VT" + name + "-0001"});
+                vantrel::usbip::UsbStrings{device.manufacturerString(), device.productString(),
+                                           "VT" + name + "-0001"});
         }
         slot.model->powerUp();
         auto log = [name](const std::string& line) {

@@ -13,15 +13,6 @@
 
 namespace {
 
-// The bench as it stands on the table when the demo starts.
-void setUpBench(vantrel::sim::SimBench& bench) {
-    using vantrel::sim::Waveform;
-    bench.logger().setInput(1, Waveform::sine(3.0, 2.0, 0.5, 0.01));
-    bench.logger().setInput(2, Waveform::square(2.0, 1.0, 0.2, 0.01));
-    bench.connectMeterToGeneratorOutput1();
-    bench.freqMeter().setCountJitter(1);
-}
-
 // The main window stands at 100, 100; the bench goes to its right.
 constexpr int kBenchX = 100 + 747 + 40;
 constexpr int kBenchY = 100;
@@ -29,18 +20,18 @@ constexpr int kBenchY = 100;
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> answered = answerHelpOrVersion(argc, argv)) {
+    if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv)) {
         return *answered;
     }
     VantrelApplication app(argc, argv);
-    const VantrelOptions options = commandLineOptions();
-    useInterfaceLanguage(app, options);
+    const VantrelOptions options = CommandLineOptions();
+    UseInterfaceLanguage(app, options);
     // Declared before the windows, so that they go first; the clock outlives the device workers.
     vantrel::sim::SteadyClock clock;
     int code = 0;
     {
         vantrel::sim::SimBench bench(clock, 1);
-        setUpBench(bench);
+        vantrel::sim::SetUpDemoSignals(bench);
         // An instrument that vanishes does so inside a transfer, on its device worker; its removal
         // is delivered by the event loop, as the real bus delivers it.
         bench.setPendingHook([&bench] {
@@ -51,7 +42,7 @@ int main(int argc, char** argv) {
         vantrel::BoundedDeviceController devices(bench);
 
         std::unique_ptr<vantrel::demo::BenchWindow> benchWindow;
-        code = runVantrel(app, [&] {
+        code = RunVantrel(app, [&] {
             auto window = std::make_unique<TOstrel>(devices, nullptr, options.recordDirectory);
             benchWindow = std::make_unique<vantrel::demo::BenchWindow>(bench);
             benchWindow->move(kBenchX, kBenchY);

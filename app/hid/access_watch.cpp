@@ -32,8 +32,8 @@ void AccessWatch::nodeAppeared(const HidNodeInfo& info) {
 }
 
 void AccessWatch::refusalFound(const HidNodeInfo& info, int error) {
-    if (error == 0) {
-        return;
+    if (error != EACCES && error != EPERM) {
+        return;  // opens, or fails for a reason the rule cannot mend (gone, busy)
     }
     qCDebug(vantrelHid, "%s: an instrument's node, open refused: %s", info.devnode.c_str(),
             std::strerror(error));

@@ -26,7 +26,8 @@ class AccessWatch {
     // A node has appeared (at the start or plugged in).
     void nodeAppeared(const HidNodeInfo& info);
     // The same in two halves, for a controller that opens nodes on a device worker: the errno of
-    // AccessRefusal(info.devnode) taken on any thread, then told here on the controller's thread.
+    // AccessRefusal(info.devnode) (or of the open) taken on any thread, then told here on the
+    // controller's thread. Any errno but EACCES and EPERM tells nothing.
     void refusalFound(const HidNodeInfo& info, int error);
     // The node is gone: forgets that it was told. Does nothing for a node never told.
     void nodeGone(const std::string& devnode) { m_told.erase(devnode); }

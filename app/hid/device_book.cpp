@@ -2,7 +2,7 @@
 
 namespace vantrel::hid {
 
-void DeviceBook::setArrivalHandler(HidDeviceController::DeviceHandler handler) {
+void DeviceBook::setArrivalHandler(ArrivalHandler handler) {
     m_arrival = std::move(handler);
 }
 
@@ -14,13 +14,13 @@ void DeviceBook::nodeAdded(const std::string& key, const Factory& make) {
     if (m_devices.count(key) != 0) {
         return;
     }
-    std::shared_ptr<HidDevice> device = make();
-    if (!device) {
+    BookedNode node = make();
+    if (!node.device) {
         return;
     }
-    m_devices.emplace(key, device);
+    const BookedNode& kept = m_devices.emplace(key, std::move(node)).first->second;
     if (m_arrival) {
-        m_arrival(device);
+        m_arrival(kept);
     }
 }
 
@@ -30,7 +30,7 @@ void DeviceBook::nodeRemoved(const std::string& key) {
         return;
     }
     // Forgotten first: a handler that looks the key up already finds it gone.
-    const std::shared_ptr<HidDevice> device = it->second;
+    const std::shared_ptr<HidDevice> device = it->second.device;
     m_devices.erase(it);
     if (m_removal) {
         m_removal(device);
@@ -44,7 +44,7 @@ void DeviceBook::nodeRemoved(const std::string& key) {
 
 std::shared_ptr<HidDevice> DeviceBook::find(const std::string& key) const {
     const auto it = m_devices.find(key);
-    return it == m_devices.end() ? nullptr : it->second;
+    return it == m_devices.end() ? nullptr : it->second.device;
 }
 
 }  // namespace vantrel::hid

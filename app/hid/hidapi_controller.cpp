@@ -107,7 +107,7 @@ bool HasInstrumentIds(const HidNodeInfo& info) {
 
 HidapiController::HidapiController(QObject* parent, std::chrono::milliseconds transferWait)
     : QObject(parent), m_transferWait(transferWait), m_poster(std::make_shared<Poster>(this)) {
-    m_book.setArrivalHandler([this](const std::shared_ptr<HidDevice>& d) { bookArrival(d); });
+    m_book.setArrivalHandler([this](const BookedNode& node) { bookArrival(node); });
     m_book.setRemovalHandler([this](const std::shared_ptr<HidDevice>& d) { bookRemoval(d); });
 }
 
@@ -130,17 +130,17 @@ void HidapiController::setRemovalHandler(DeviceHandler handler) {
     m_onRemoval = std::move(handler);
 }
 
-void HidapiController::bookArrival(const std::shared_ptr<HidDevice>& device) {
-    auto bounded = std::dynamic_pointer_cast<BoundedHidDevice>(device);
-    if (!bounded) {
-        m_reported.insert(device.get());
+void HidapiController::bookArrival(const BookedNode& node) {
+    if (!node.bounded) {
+        m_reported.insert(node.device.get());
         if (m_onArrival) {
-            m_onArrival(device);
+            m_onArrival(node.device);
         }
         return;
     }
-    const HidNodeInfo& info = static_cast<const HidapiDevice&>(*bounded->inner()).info();
-    std::weak_ptr<HidDevice> weak = device;
+    const HidNodeInfo& info = node.info;
+    const std::shared_ptr<BoundedHidDevice>& bounded = node.bounded;
+    std::weak_ptr<HidDevice> weak = node.device;
     std::weak_ptr<Poster> poster = m_poster;
     // On the worker: whether this user may open the node at all (an open, which may wait behind
     // another node's stuck transfer), then the strings and the open of an instrument.
@@ -256,18 +256,23 @@ void HidapiController::nodeAdded(udev_device* node) {
     if (syspath == nullptr) {
         return;
     }
-    m_book.nodeAdded(syspath, [this, node]() -> std::shared_ptr<HidDevice> {
+    m_book.nodeAdded(syspath, [this, node]() -> BookedNode {
         std::optional<HidNodeInfo> info = NodeInfoOf(node);
         if (!info) {
             qCDebug(vantrelHid, "%s: vanished while being looked at",
                     udev_device_get_syspath(node));
-            return nullptr;
+            return {};
         }
-        if (!HasInstrumentIds(*info)) {
-            return std::make_shared<HidapiDevice>(std::move(*info));
+        BookedNode booked;
+        booked.info = *info;
+        auto plain = std::make_shared<HidapiDevice>(std::move(*info));
+        if (!HasInstrumentIds(booked.info)) {
+            booked.device = std::move(plain);
+            return booked;
         }
-        return std::make_shared<BoundedHidDevice>(std::make_shared<HidapiDevice>(std::move(*info)),
-                                                  m_transferWait);
+        booked.bounded = std::make_shared<BoundedHidDevice>(std::move(plain), m_transferWait);
+        booked.device = booked.bounded;
+        return booked;
     });
 }
 

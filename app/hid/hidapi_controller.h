@@ -86,7 +86,7 @@ class HidapiController final : public QObject, public HidDeviceController {
     void reportPresent();
     void readMonitor();
     void nodeAdded(udev_device* node);
-    void bookArrival(const std::shared_ptr<HidDevice>& device);
+    void bookArrival(const BookedNode& node);
     void bookRemoval(const std::shared_ptr<HidDevice>& device);
     void opened(const HidNodeInfo& info, int refusal, const std::shared_ptr<HidDevice>& device);
 

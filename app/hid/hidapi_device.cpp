@@ -3,10 +3,10 @@
 #include <hidapi/hidapi.h>
 
 #include <array>
-#include <cerrno>
 #include <cstring>
 
 #include "app/hid/hid_log.h"
+#include "app/hid/hidapi_globals.h"
 #include "app/hid/report_rule.h"
 
 namespace vantrel::hid {
@@ -43,7 +43,7 @@ const DeviceStrings& HidapiDevice::strings() {
     }
     hid_device* handle = m_handle;
     if (handle == nullptr) {
-        handle = hid_open_path(m_info.devnode.c_str());
+        handle = open().handle;
     }
     DeviceStrings fetched;
     if (handle != nullptr) {
@@ -53,8 +53,7 @@ const DeviceStrings& HidapiDevice::strings() {
             hid_close(handle);
         }
     } else {
-        qCDebug(vantrelHid, "%s: open refused, no strings: %s", m_info.devnode.c_str(),
-                std::strerror(errno));
+        qCDebug(vantrelHid, "%s: no strings", m_info.devnode.c_str());
     }
     m_strings = std::move(fetched);
     return *m_strings;
@@ -68,14 +67,20 @@ std::string HidapiDevice::productString() {
     return strings().product;
 }
 
+HidapiOpen HidapiDevice::open() {
+    HidapiOpen result = OpenHidapiPath(m_info.devnode);
+    m_lastOpenError = result.error;
+    if (result.handle == nullptr) {
+        qCDebug(vantrelHid, "%s: open refused: %s (%s)", m_info.devnode.c_str(),
+                result.error != 0 ? std::strerror(result.error) : "unknown reason",
+                result.reason.c_str());
+    }
+    return result;
+}
+
 bool HidapiDevice::openChannel() {
     if (m_handle == nullptr) {
-        errno = 0;
-        m_handle = hid_open_path(m_info.devnode.c_str());
-        if (m_handle == nullptr) {
-            qCDebug(vantrelHid, "%s: open refused: %s", m_info.devnode.c_str(),
-                    errno != 0 ? std::strerror(errno) : "unknown reason");
-        }
+        m_handle = open().handle;
     }
     return m_handle != nullptr;
 }

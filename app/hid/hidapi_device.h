@@ -10,9 +10,8 @@
 #include <string>
 
 #include "app/hid/device_strings.h"
+#include "app/hid/hidapi_globals.h"
 #include "link/hid_device.h"
-
-struct hid_device_;
 
 namespace vantrel::hid {
 
@@ -45,8 +44,9 @@ class HidapiDevice final : public HidDevice {
     std::string manufacturerString() override;
     std::string productString() override;
 
-    // hid_open_path on the node. True when the channel is open after the call: already open,
-    // or opened now. False when the node can't be opened (gone, no access rights).
+    // hid_open_path on the node, under the lock of hidapi_globals.h. True when the channel is
+    // open after the call: already open, or opened now. False when the node can't be opened (gone,
+    // no access rights).
     bool openChannel() override;
     // hid_close. Closing a closed channel does nothing.
     void closeChannel() override;
@@ -68,15 +68,20 @@ class HidapiDevice final : public HidDevice {
     // The count hidapi returned for the last get (-1 on error), and hidapi's text of the last
     // error on the open channel (empty when closed or none); for diagnostics and tests.
     int lastGetResult() const { return m_lastGetResult; }
+    // The errno of the last refused open (for the channel or the strings), 0 after one that
+    // succeeded; hidapi's own text of it is logged.
+    int lastOpenError() const { return m_lastOpenError; }
     std::string lastError() const;
 
   private:
     const DeviceStrings& strings();
+    HidapiOpen open();
 
     HidNodeInfo m_info;
     hid_device_* m_handle = nullptr;
     std::optional<DeviceStrings> m_strings;
     int m_lastGetResult = 0;
+    int m_lastOpenError = 0;
 };
 
 }  // namespace vantrel::hid

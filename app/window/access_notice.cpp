@@ -16,7 +16,7 @@ std::string AccessRefusedText(const std::string& devnode, int error) {
            "и подключите прибор заново.";
 }
 
-QMessageBox* showAccessRefused(QWidget* parent, const std::string& devnode, int error) {
+QMessageBox* ShowAccessRefused(QWidget* parent, const std::string& devnode, int error) {
     auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
                                 QString::fromStdString(AccessRefusedText(devnode, error)),
                                 QMessageBox::Ok, parent);

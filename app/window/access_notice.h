@@ -13,6 +13,6 @@ namespace vantrel::qt {
 std::string AccessRefusedText(const std::string& devnode, int error);
 
 // Opens the notice over `parent` and returns at once; the box deletes itself when closed.
-QMessageBox* showAccessRefused(QWidget* parent, const std::string& devnode, int error);
+QMessageBox* ShowAccessRefused(QWidget* parent, const std::string& devnode, int error);
 
 }  // namespace vantrel::qt

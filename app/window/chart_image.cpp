@@ -16,11 +16,11 @@
 
 namespace vantrel::qt {
 
-QString saveImageActionText() {
+QString SaveImageActionText() {
     return QCoreApplication::translate("Chart", "Сохранить изображение…");
 }
 
-bool saveChartPng(QCustomPlot& plot, const QString& path, QString* error) {
+bool SaveChartPng(QCustomPlot& plot, const QString& path, QString* error) {
     const auto fail = [error](const QString& reason) {
         if (error != nullptr) {
             *error = reason;
@@ -50,21 +50,21 @@ bool saveChartPng(QCustomPlot& plot, const QString& path, QString* error) {
     return true;
 }
 
-QString chartImageName(const QString& chartName, const QDateTime& when) {
+QString ChartImageName(const QString& chartName, const QDateTime& when) {
     const QString name = chartName.isEmpty() ? QStringLiteral("chart") : chartName;
     // No ':' in the time: it is awkward in file names on every desktop.
     return name + QLatin1Char('_') + when.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")) +
            QStringLiteral(".png");
 }
 
-QString withPngSuffix(const QString& path) {
+QString WithPngSuffix(const QString& path) {
     if (path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
         return path;
     }
     return path + QStringLiteral(".png");
 }
 
-ChartImageDialogs desktopChartImageDialogs() {
+ChartImageDialogs DesktopChartImageDialogs() {
     ChartImageDialogs d;
     d.askPath = [](QWidget* parent, const QString& suggested) {
         return QFileDialog::getSaveFileName(
@@ -98,8 +98,8 @@ ChartImageMenu::ChartImageMenu(QCustomPlot* plot)
     : QObject(plot),
       m_plot(plot),
       m_menu(new QMenu(plot)),
-      m_saveImage(m_menu->addAction(saveImageActionText())),
-      m_dialogs(desktopChartImageDialogs()),
+      m_saveImage(m_menu->addAction(SaveImageActionText())),
+      m_dialogs(DesktopChartImageDialogs()),
       m_directory(firstDirectory()) {
     // The save runs once the menu has closed; a modal file dialog runs its own event loop, in
     // which the chart's timers and replots go on.
@@ -114,17 +114,17 @@ bool ChartImageMenu::saveImage() {
     QWidget* parent = m_plot->window();
     const QString suggested =
         QDir(m_directory)
-            .filePath(chartImageName(m_plot->objectName(), QDateTime::currentDateTime()));
+            .filePath(ChartImageName(m_plot->objectName(), QDateTime::currentDateTime()));
     const QString answer = m_dialogs.askPath(parent, suggested);
     if (answer.isEmpty()) {
         return false;
     }
-    const QString path = withPngSuffix(answer);
+    const QString path = WithPngSuffix(answer);
     if (path != answer && QFileInfo::exists(path) && !m_dialogs.confirmReplace(parent, path)) {
         return false;
     }
     QString reason;
-    if (!saveChartPng(*m_plot, path, &reason)) {
+    if (!SaveChartPng(*m_plot, path, &reason)) {
         m_dialogs.showFailure(
             parent, QCoreApplication::translate("Chart",
                                                 "Не удалось сохранить изображение в файл «%1».\n%2")

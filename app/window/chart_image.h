@@ -20,21 +20,21 @@ class QWidget;
 namespace vantrel::qt {
 
 // The text of the context menu's action.
-QString saveImageActionText();
+QString SaveImageActionText();
 
 // Writes a PNG of the plot at its size in pixels (one image pixel per logical pixel) to path,
 // replacing a file there. The file appears whole or not at all. Returns false, with the reason
 // in *error when error is not null, when the file could not be written.
-bool saveChartPng(QCustomPlot& plot, const QString& path, QString* error = nullptr);
+bool SaveChartPng(QCustomPlot& plot, const QString& path, QString* error = nullptr);
 
 // The file name a new picture is offered under: "<chart>_<yyyy-MM-dd>_<hh-mm-ss>.png" in local
 // time, "chart" standing for an empty chart name.
-QString chartImageName(const QString& chartName, const QDateTime& when);
+QString ChartImageName(const QString& chartName, const QDateTime& when);
 
 // path, with ".png" appended unless it already ends in ".png" (in any case).
-QString withPngSuffix(const QString& path);
+QString WithPngSuffix(const QString& path);
 
-// The questions and messages of saving; desktopChartImageDialogs() shows the desktop's dialogs,
+// The questions and messages of saving; DesktopChartImageDialogs() shows the desktop's dialogs,
 // tests put their own answers in.
 struct ChartImageDialogs {
     // Asks for the file to write, offering the suggested path; an empty answer cancels.
@@ -45,7 +45,7 @@ struct ChartImageDialogs {
     // Reports a picture that could not be written.
     std::function<void(QWidget* parent, const QString& message)> showFailure;
 };
-ChartImageDialogs desktopChartImageDialogs();
+ChartImageDialogs DesktopChartImageDialogs();
 
 // The context menu of a chart. It is a child of the plot (the plot owns it), sets the plot's
 // context menu policy and opens on the plot's context menu request (right click, menu key).
@@ -59,7 +59,7 @@ class ChartImageMenu : public QObject {
     QAction* saveImageAction() const { return m_saveImage; }
     void setDialogs(ChartImageDialogs dialogs) { m_dialogs = std::move(dialogs); }
 
-    // Asks for a file (offering the last directory saved to and chartImageName() of the plot's
+    // Asks for a file (offering the last directory saved to and ChartImageName() of the plot's
     // object name and the local time), appends ".png" where missing, and writes the picture.
     // Returns true when a picture was written; false when the user cancelled or declined to
     // replace a file, or the file could not be written, which is reported through showFailure.

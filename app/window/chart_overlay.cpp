@@ -86,7 +86,7 @@ ChartOverlay::ChartOverlay(QCustomPlot* plot, QMenu* menu, CursorBoxLayout layou
     connect(m_holdAction, &QAction::triggered, this, [this] {
         // The entry shows the chart's state, which the toggle's handler sets.
         m_holdAction->setChecked(!m_holdAction->isChecked());
-        raise(m_onHoldToggle);
+        Raise(m_onHoldToggle);
     });
 
     m_plot->setMouseTracking(true);
@@ -212,7 +212,7 @@ void ChartOverlay::mouseMoved(const QPoint& pos) {
     m_mouseInside = true;
     if (m_onMouseMove) {
         const double x = m_plot->xAxis->pixelToCoord(pos.x());
-        raise([this, x] { m_onMouseMove(x); });
+        Raise([this, x] { m_onMouseMove(x); });
     }
 }
 
@@ -221,7 +221,7 @@ void ChartOverlay::mouseLeft() {
         return;
     }
     m_mouseInside = false;
-    raise(m_onMouseLeave);
+    Raise(m_onMouseLeave);
 }
 
 }  // namespace vantrel::qt

@@ -23,7 +23,7 @@ std::string translateThroughQt(std::string_view context, std::string_view source
 
 }  // namespace
 
-std::optional<InterfaceLanguage> languageNamed(const QString& name) {
+std::optional<InterfaceLanguage> LanguageNamed(const QString& name) {
     const QString word = name.toLower();
     if (word == QLatin1String("ru")) {
         return InterfaceLanguage::Russian;
@@ -34,7 +34,7 @@ std::optional<InterfaceLanguage> languageNamed(const QString& name) {
     return std::nullopt;
 }
 
-InterfaceLanguage languageFor(const QStringList& uiLanguages) {
+InterfaceLanguage LanguageFor(const QStringList& uiLanguages) {
     const QString first = uiLanguages.isEmpty() ? QStringLiteral("C") : uiLanguages.first();
     if (first == QLatin1String("C") || first == QLatin1String("POSIX") ||
         first.startsWith(QLatin1String("ru"), Qt::CaseInsensitive)) {
@@ -43,7 +43,7 @@ InterfaceLanguage languageFor(const QStringList& uiLanguages) {
     return InterfaceLanguage::English;
 }
 
-QStringList translationFolders() {
+QStringList TranslationFolders() {
     QStringList folders{QCoreApplication::applicationDirPath() +
                         QStringLiteral("/../share/vantrel/translations")};
 #ifdef VANTREL_BUILD_TRANSLATIONS
@@ -52,10 +52,10 @@ QStringList translationFolders() {
     return folders;
 }
 
-bool installInterfaceLanguage(QCoreApplication& app, InterfaceLanguage language,
+bool InstallInterfaceLanguage(QCoreApplication& app, InterfaceLanguage language,
                               const QStringList& folders) {
     // A language chosen before (a test that tries both) is taken back first.
-    setTextTranslator(nullptr);
+    SetTextTranslator(nullptr);
     delete app.findChild<QTranslator*>(QStringLiteral("vantrel_en"), Qt::FindDirectChildrenOnly);
     if (language == InterfaceLanguage::Russian) {
         return true;
@@ -66,7 +66,7 @@ bool installInterfaceLanguage(QCoreApplication& app, InterfaceLanguage language,
         if (translator->load(QStringLiteral("vantrel_en"), QDir::cleanPath(folder)) &&
             !translator->isEmpty()) {
             QCoreApplication::installTranslator(translator.release());
-            setTextTranslator(&translateThroughQt);
+            SetTextTranslator(&translateThroughQt);
             return true;
         }
     }
@@ -76,8 +76,8 @@ bool installInterfaceLanguage(QCoreApplication& app, InterfaceLanguage language,
     return false;
 }
 
-QString windowText(std::string_view source) {
-    return QString::fromStdString(translatedText("Window", source));
+QString WindowText(std::string_view source) {
+    return QString::fromStdString(TranslatedText("Window", source));
 }
 
 }  // namespace vantrel::qt

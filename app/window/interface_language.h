@@ -23,23 +23,23 @@ namespace vantrel::qt {
 enum class InterfaceLanguage { Russian, English };
 
 // The language `--lang` names ("ru" or "en", any case), or nothing for any other word.
-std::optional<InterfaceLanguage> languageNamed(const QString& name);
+std::optional<InterfaceLanguage> LanguageNamed(const QString& name);
 
 // The language for an interface language list (QLocale::uiLanguages(), the preferred first).
-InterfaceLanguage languageFor(const QStringList& uiLanguages);
+InterfaceLanguage LanguageFor(const QStringList& uiLanguages);
 
 // Where the built translations are looked for: beside the installed program
 // (<prefix>/share/vantrel/translations) and then in the build tree the program was built in.
-QStringList translationFolders();
+QStringList TranslationFolders();
 
 // Installs the translations of `language` into the application and hands the plain layers'
-// texts (vantrel::uiText) to QCoreApplication::translate. Russian installs nothing. When the
+// texts (vantrel::ShownText) to QCoreApplication::translate. Russian installs nothing. When the
 // translation file is missing or cannot be read, the window stays in the Russian source texts,
 // which is said once under "vantrel.translation"; returns whether the language was installed.
-bool installInterfaceLanguage(QCoreApplication& app, InterfaceLanguage language,
-                              const QStringList& folders = translationFolders());
+bool InstallInterfaceLanguage(QCoreApplication& app, InterfaceLanguage language,
+                              const QStringList& folders = TranslationFolders());
 
 // The window's text of a source text kept in the window's layout table (context "Window").
-QString windowText(std::string_view source);
+QString WindowText(std::string_view source);
 
 }  // namespace vantrel::qt

@@ -35,7 +35,7 @@ QString qs(std::string_view s) {
 
 }  // namespace
 
-struct TOstrel::Parts {
+struct TOstrel::Wiring {
     QtClock clock;
     CanberraBeeper beeper;
     QtLocale locale;
@@ -84,7 +84,7 @@ void applyFont(QWidget* w, const QFont& f) {
 QFont fontOf(const QFont& windowFont, const FontStyle& f) {
     QFont font = windowFont;
     if (!f.family.empty()) {
-        font.setFamily(installedFamily(qs(f.family)));
+        font.setFamily(InstalledFamily(qs(f.family)));
     }
     if (f.pixelSize > 0) {
         font.setPixelSize(f.pixelSize);
@@ -105,12 +105,12 @@ void fitCaption(QCheckBox* box) {
 
 }  // namespace
 
-QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
+QWidget* TOstrel::Wiring::buildControl(TOstrel& window, const ControlLayout& s) {
     // The layout's texts in the interface's language; numbers and names are not translated.
-    const QString text = vantrel::qt::windowText(s.text);
+    const QString text = vantrel::qt::WindowText(s.text);
     const QRect place(s.x, s.y, s.width, s.height);
     const QFont font = fontOf(window.font(), s.font);
-    const Color windowText = fromQColor(window.palette().color(QPalette::WindowText));
+    const Color windowText = FromQColor(window.palette().color(QPalette::WindowText));
     switch (s.kind) {
         case ControlKind::Label: {
             auto* label = new QLabel(text, &window);
@@ -126,15 +126,15 @@ QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
             applyFont(edit, font);
             edit->setGeometry(place);
             edit->setText(
-                s.decimalText ? qs(withDecimalSeparator(s.text, locale.decimalSeparator())) : text);
+                s.decimalText ? qs(WithDecimalSeparator(s.text, locale.decimalSeparator())) : text);
             edit->setCursorPosition(0);
             if (s.background) {
                 QPalette p = edit->palette();
-                p.setColor(QPalette::Base, toQColor(*s.background));
+                p.setColor(QPalette::Base, ToQColor(*s.background));
                 edit->setPalette(p);
             }
             const Color normal =
-                s.fontColor.value_or(fromQColor(edit->palette().color(QPalette::Text)));
+                s.fontColor.value_or(FromQColor(edit->palette().color(QPalette::Text)));
             add(s.name, std::make_unique<QtEdit>(edit, normal));
             return edit;
         }
@@ -168,7 +168,7 @@ QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
             std::vector<std::string> items;
             items.reserve(s.items.size());
             for (const std::string_view item : s.items) {
-                items.push_back(vantrel::translatedText("Window", item));
+                items.push_back(vantrel::TranslatedText("Window", item));
             }
             adapter->setItems(items);
             adapter->initText(text);
@@ -181,12 +181,12 @@ QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
             plot->setGeometry(place);
             const bool oscilloscope = s.name == "QXLogger_OSC";
             if (oscilloscope) {
-                setUpOscilloscope(*plot);
+                SetUpOscilloscope(*plot);
             } else {
-                setUpAnalyser(*plot);
+                SetUpAnalyser(*plot);
             }
             const std::vector<SeriesStyle> series =
-                oscilloscope ? oscilloscopeSeries() : analyserSeries();
+                oscilloscope ? OscilloscopeSeries() : AnalyserSeries();
             if (static_cast<int>(series.size()) != s.seriesCount) {
                 throw std::logic_error(
                     "the layout and the chart styles disagree on the series of " +
@@ -204,8 +204,8 @@ QWidget* TOstrel::Parts::buildControl(TOstrel& window, const ControlLayout& s) {
     throw std::logic_error("unknown control kind of " + std::string(s.name));
 }
 
-void TOstrel::Parts::build(TOstrel& window) {
-    for (const ControlLayout& s : mainWindowLayout()) {
+void TOstrel::Wiring::build(TOstrel& window) {
+    for (const ControlLayout& s : MainWindowLayout()) {
         if (s.kind == ControlKind::Timer) {
             add(s.name, std::make_unique<QtTimer>(qs(s.name), s.interval, s.enabled));
             continue;
@@ -213,7 +213,7 @@ void TOstrel::Parts::build(TOstrel& window) {
         QWidget* w = buildControl(window, s);
         w->setObjectName(qs(s.name));
         if (!s.hint.empty()) {
-            w->setToolTip(vantrel::qt::windowText(s.hint));
+            w->setToolTip(vantrel::qt::WindowText(s.hint));
         }
         if (!s.visible) {
             w->hide();
@@ -222,7 +222,7 @@ void TOstrel::Parts::build(TOstrel& window) {
     }
 }
 
-void TOstrel::Parts::bindControls() {
+void TOstrel::Wiring::bindControls() {
     WindowControls& c = controls;
 #define VANTREL_BIND(Kind, name) c.name = get<Kind>(#name);
     VANTREL_WINDOW_CONTROLS(VANTREL_BIND)
@@ -231,9 +231,9 @@ void TOstrel::Parts::bindControls() {
 }
 
 TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& recordDirectory)
-    : QWidget(parent), m_parts(std::make_unique<Parts>()), m_hid(hid) {
-    const WindowFrame& frame = mainWindowFrame();
-    installFontSubstitutes();
+    : QWidget(parent), m_wiring(std::make_unique<Wiring>()), m_hid(hid) {
+    const WindowFrame& frame = MainWindowFrame();
+    InstallFontSubstitutes();
 
     // A fixed window with a system menu and a minimise button, no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -244,7 +244,7 @@ TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& r
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     move(frame.left, frame.top);
 
-    QFont font(installedFamily(qs(frame.defaultFontFamily)));
+    QFont font(InstalledFamily(qs(frame.defaultFontFamily)));
     font.setPixelSize(frame.defaultFontPixels);
     setFont(font);
     // The desktop's 3D-light colour: the palette's midlight.
@@ -253,11 +253,11 @@ TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& r
     setPalette(p);
     setAutoFillBackground(true);
 
-    m_parts->build(*this);
-    m_parts->bindControls();
-    m_parts->program = std::make_unique<Program>(m_parts->controls, m_parts->services, hid,
-                                                 AcceptedManufacturers{}, recordDirectory);
-    m_parts->program->setDiagnostics(
+    m_wiring->build(*this);
+    m_wiring->bindControls();
+    m_wiring->program = std::make_unique<Program>(m_wiring->controls, m_wiring->services, hid,
+                                                  AcceptedManufacturers{}, recordDirectory);
+    m_wiring->program->setDiagnostics(
         [](const std::string& line) { qCDebug(vantrelLink, "%s", line.c_str()); },
         [](const std::string& line) { qCDebug(vantrelRecording, "%s", line.c_str()); });
     FormCreate();
@@ -269,15 +269,15 @@ TOstrel::~TOstrel() {
     m_hid.setRemovalHandler({});
     // No handler may run from here on: the program goes first, the adapters after it, the
     // widgets last (with the window).
-    for (QWidget* w : m_parts->widgets) {
+    for (QWidget* w : m_wiring->widgets) {
         w->blockSignals(true);
     }
-    m_parts->program.reset();
-    m_parts.reset();
+    m_wiring->program.reset();
+    m_wiring.reset();
 }
 
 void TOstrel::FormCreate() {
-    m_parts->program->FormCreate();
+    m_wiring->program->FormCreate();
 }
 
 void TOstrel::FormDestroy() {
@@ -285,17 +285,17 @@ void TOstrel::FormDestroy() {
         return;
     }
     m_destroyed = true;
-    m_parts->program->FormDestroy();
+    m_wiring->program->FormDestroy();
 }
 
 void TOstrel::showAccessRefused(const std::string& devnode, int error) {
-    vantrel::qt::showAccessRefused(this, devnode, error);
+    vantrel::qt::ShowAccessRefused(this, devnode, error);
 }
 
 const WindowControls& TOstrel::controls() const {
-    return m_parts->controls;
+    return m_wiring->controls;
 }
 
 Program& TOstrel::program() {
-    return *m_parts->program;
+    return *m_wiring->program;
 }

@@ -45,8 +45,9 @@ class TOstrel : public QWidget {
     vantrel::Program& program();
 
   private:
-    struct Parts;
-    std::unique_ptr<Parts> m_parts;
+    // What the window builds and wires: its adapters by name, the services, the program.
+    struct Wiring;
+    std::unique_ptr<Wiring> m_wiring;
     vantrel::HidDeviceController& m_hid;
     bool m_destroyed = false;
 };

@@ -147,7 +147,7 @@ QtChart::QtChart(QCustomPlot* plot, const std::vector<SeriesStyle>& series,
     m_replot.setInterval(replotDelayMs);
     QObject::connect(&m_replot, &QTimer::timeout, m_plot, [this] { replot(); });
     QObject::connect(m_plot, &QCustomPlot::mouseDoubleClick, m_plot,
-                     [this] { raise(m_onDblClick); });
+                     [this] { Raise(m_onDblClick); });
 }
 
 QtChartSeries& QtChart::series(int index) {
@@ -196,7 +196,7 @@ constexpr double kStripLastX = kStripPoints - 1;
 constexpr int kStripTicks = 10;
 constexpr double kStateBitTop = 1;
 
-void setUpOscilloscope(QCustomPlot& plot) {
+void SetUpOscilloscope(QCustomPlot& plot) {
     setUpCommon(plot);
     plot.xAxis->setRange(0, kSweepLastX);
     plot.xAxis->setVisible(false);
@@ -212,7 +212,7 @@ void setUpOscilloscope(QCustomPlot& plot) {
     plot.axisRect()->setMinimumMargins(QMargins(0, 8, 6, 8));
 }
 
-void setUpAnalyser(QCustomPlot& plot) {
+void SetUpAnalyser(QCustomPlot& plot) {
     setUpCommon(plot);
     plot.xAxis->setRange(0, kStripLastX);
     plot.xAxis->setTickLabels(false);
@@ -224,7 +224,7 @@ void setUpAnalyser(QCustomPlot& plot) {
     plot.axisRect()->setMinimumMargins(QMargins(0, 8, 4, 8));
 }
 
-std::vector<SeriesStyle> oscilloscopeSeries() {
+std::vector<SeriesStyle> OscilloscopeSeries() {
     return {
         {"Series2", QColor(0, 255, 0), 2, SeriesLayer::Traces, true},      // input 2, lime
         {"Series1", QColor(255, 0, 0), 2, SeriesLayer::Traces, true},      // input 1, red
@@ -233,7 +233,7 @@ std::vector<SeriesStyle> oscilloscopeSeries() {
     };
 }
 
-std::vector<SeriesStyle> analyserSeries() {
+std::vector<SeriesStyle> AnalyserSeries() {
     return {{"Series5", QColor(255, 128, 0), 2}};  // the meter's state bit
 }
 

@@ -139,12 +139,12 @@ class QtChart : public Chart {
 
 // The fixed settings of the two charts of the main window: background, axes, cursor, no zoom,
 // pan or legend (and no legend items). The series are made by QtChart.
-void setUpOscilloscope(QCustomPlot& plot);
-void setUpAnalyser(QCustomPlot& plot);
+void SetUpOscilloscope(QCustomPlot& plot);
+void SetUpAnalyser(QCustomPlot& plot);
 // The series of the oscilloscope in index order: Series2 (input 2), Series1 (input 1), Series3
 // (input 1 level marker), Series4 (input 2 level marker); and of the analyser: Series5. The two
 // traces take their points in pairs (samples A and B of an answer).
-std::vector<SeriesStyle> oscilloscopeSeries();
-std::vector<SeriesStyle> analyserSeries();
+std::vector<SeriesStyle> OscilloscopeSeries();
+std::vector<SeriesStyle> AnalyserSeries();
 
 }  // namespace vantrel::qt

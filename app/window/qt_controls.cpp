@@ -20,16 +20,16 @@
 
 namespace vantrel::qt {
 
-QColor toQColor(Color c) {
+QColor ToQColor(Color c) {
     return {c.r, c.g, c.b};
 }
 
-Color fromQColor(const QColor& c) {
+Color FromQColor(const QColor& c) {
     return Color{static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
                  static_cast<std::uint8_t>(c.blue())};
 }
 
-void raise(const Handler& h) {
+void Raise(const Handler& h) {
     if (!h) {
         return;
     }
@@ -44,7 +44,7 @@ namespace {
 
 void setPaletteColor(QWidget* w, QPalette::ColorRole role, Color c) {
     QPalette p = w->palette();
-    p.setColor(role, toQColor(c));
+    p.setColor(role, ToQColor(c));
     w->setPalette(p);
 }
 
@@ -52,7 +52,7 @@ void setPaletteColor(QWidget* w, QPalette::ColorRole role, Color c) {
 
 // --- QtLabel ---
 
-QSize plainTextSize(QLabel* label) {
+QSize PlainTextSize(QLabel* label) {
     label->ensurePolished();  // as the size hint does: polishing may change the font
     if (label->text().isEmpty() || label->textFormat() != Qt::PlainText || label->wordWrap() ||
         label->frameWidth() != 0 || label->margin() != 0 || label->indent() > 0 ||
@@ -120,12 +120,12 @@ void QtLabel::setStale(bool stale) {
 void QtLabel::showColor() {
     // A blanked text (a blink) shows the background; a stale one grey; else its own colour.
     const QColor background = m_label->palette().color(m_label->backgroundRole());
-    const Color shown = m_blanked ? fromQColor(background) : m_stale ? colors::Stale : m_color;
+    const Color shown = m_blanked ? FromQColor(background) : m_stale ? colors::Stale : m_color;
     setPaletteColor(m_label, QPalette::WindowText, shown);
 }
 
 void QtLabel::fitToText() {
-    const QSize hint = plainTextSize(m_label);
+    const QSize hint = PlainTextSize(m_label);
     m_label->resize(std::max(hint.width(), m_minimumSize.width()),
                     std::max(hint.height(), m_minimumSize.height()));
     placeFrame();
@@ -180,7 +180,7 @@ void QtLabel::setHint(const std::string& text) {
 
 QtEdit::QtEdit(QLineEdit* edit, Color normalColor) : m_edit(edit), m_normalColor(normalColor) {
     setPaletteColor(m_edit, QPalette::Text, m_normalColor);
-    QObject::connect(m_edit, &QLineEdit::textChanged, m_edit, [this] { raise(m_onChange); });
+    QObject::connect(m_edit, &QLineEdit::textChanged, m_edit, [this] { Raise(m_onChange); });
 }
 
 std::string QtEdit::text() const {
@@ -218,7 +218,7 @@ void QtEdit::showColor() {
 // --- QtCheckBox ---
 
 QtCheckBox::QtCheckBox(QCheckBox* box) : m_box(box) {
-    QObject::connect(m_box, &QCheckBox::toggled, m_box, [this] { raise(m_onClick); });
+    QObject::connect(m_box, &QCheckBox::toggled, m_box, [this] { Raise(m_onClick); });
 }
 
 bool QtCheckBox::checked() const {
@@ -233,7 +233,7 @@ void QtCheckBox::setChecked(bool checked) {
 
 QtButton::QtButton(QPushButton* button) : m_button(button) {
     m_button->setAutoDefault(false);
-    QObject::connect(m_button, &QPushButton::clicked, m_button, [this] { raise(m_onClick); });
+    QObject::connect(m_button, &QPushButton::clicked, m_button, [this] { Raise(m_onClick); });
 }
 
 std::string QtButton::caption() const {
@@ -251,7 +251,7 @@ QtSpinBox::QtSpinBox(QSpinBox* spin, int minimum, int maximum, int value) : m_sp
     m_spin->setValue(value);
     m_spin->setKeyboardTracking(true);  // every keystroke that gives a number in range counts
     m_spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-    QObject::connect(m_spin, &QSpinBox::valueChanged, m_spin, [this] { raise(m_onChange); });
+    QObject::connect(m_spin, &QSpinBox::valueChanged, m_spin, [this] { Raise(m_onChange); });
 }
 
 int QtSpinBox::value() const {
@@ -302,7 +302,7 @@ void makeEditableWithoutCompleter(QComboBox* box) {
 QtComboBox::QtComboBox(QComboBox* box)
     : m_box(box),
       m_items(new QStringListModel(box)),
-      m_normalColor(fromQColor(box->palette().color(QPalette::Text))) {
+      m_normalColor(FromQColor(box->palette().color(QPalette::Text))) {
     // The items are one list of texts: a long list is filled in one step, without an item
     // object (and its allocations) for each entry.
     m_box->setModel(m_items);
@@ -334,7 +334,7 @@ void QtComboBox::entered() {
         return;
     }
     m_entryPending = false;
-    raise(m_onEntered);
+    Raise(m_onEntered);
 }
 
 void QtComboBox::setItems(const std::vector<std::string>& items) {
@@ -407,7 +407,7 @@ void QtComboBox::chosen() {
 void QtComboBox::changed() {
     m_seenIndex = itemIndex();
     m_seenText = m_box->currentText();
-    raise(m_onChange);
+    Raise(m_onChange);
 }
 
 // --- QtTimer ---
@@ -416,7 +416,7 @@ QtTimer::QtTimer(const QString& name, int interval, bool enabled)
     : m_enabled(enabled), m_interval(interval) {
     m_timer.setObjectName(name);
     m_timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { raise(m_onTimer); });
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { Raise(m_onTimer); });
     apply();
 }
 

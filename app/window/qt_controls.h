@@ -24,19 +24,19 @@ class QWidget;
 
 namespace vantrel::qt {
 
-QColor toQColor(Color c);
-Color fromQColor(const QColor& c);
+QColor ToQColor(Color c);
+Color FromQColor(const QColor& c);
 
 // Runs a handler if one is set. An exception that escapes the handler goes no further than this:
 // Qt's signal delivery must not be unwound by one. It is shown by the application's standard
 // error display (VantrelApplication), and the event loop goes on.
-void raise(const Handler& h);
+void Raise(const Handler& h);
 
 // The size QLabel's own size hint gives a label of plain text, from one layout of the text:
 // the hint lays it out three times (for the minimum size as well), at every new text. A label
 // with no text (sized apart by QLabel) or more than a plain unwrapped text (rich text, wrapping,
 // a frame, a margin, an indent, a buddy, a picture) gets its size hint.
-QSize plainTextSize(QLabel* label);
+QSize PlainTextSize(QLabel* label);
 
 // A label that sizes itself to its caption, never smaller than its layout size (as an
 // autosizing label does: the layout's width and height are only a minimum).

@@ -54,7 +54,7 @@ void nameApplication() {
 
 }  // namespace
 
-std::string requestedPlatform(int argc, char** argv) {
+std::string RequestedPlatform(int argc, char** argv) {
     std::string names;
     if (const char* env = std::getenv("QT_QPA_PLATFORM")) {
         names = env;
@@ -69,7 +69,7 @@ std::string requestedPlatform(int argc, char** argv) {
     return names.substr(0, names.find_first_of(";:"));
 }
 
-bool platformAsksSessionBus(const std::string& platform) {
+bool PlatformAsksSessionBus(const std::string& platform) {
     return platform.empty() || platform == "xcb" || platform.rfind("wayland", 0) == 0;
 }
 
@@ -79,7 +79,7 @@ StartupWarmUp::StartupWarmUp(int argc, char** argv)
       m_frequencyLists([separator = vantrel::qt::QtLocale().decimalSeparator()] {
           vantrel::KeptFrequencyTables(separator);
       }) {
-    if (platformAsksSessionBus(requestedPlatform(argc, argv))) {
+    if (PlatformAsksSessionBus(RequestedPlatform(argc, argv))) {
         // Qt takes the first thread that uses it for its main thread: this one, before the bus
         // thread does.
         QThread::currentThread();
@@ -120,8 +120,8 @@ VantrelApplication::VantrelApplication(int& argc, char** argv)
     // already ends with it: the display name is the main window's caption, so that its title
     // reads exactly "Vantrel v" and the version.
     setApplicationDisplayName(
-        QString::fromUtf8(vantrel::mainWindowFrame().caption.data(),
-                          static_cast<qsizetype>(vantrel::mainWindowFrame().caption.size())));
+        QString::fromUtf8(vantrel::MainWindowFrame().caption.data(),
+                          static_cast<qsizetype>(vantrel::MainWindowFrame().caption.size())));
     // The icon is drawn (eight sizes from its SVG) and handed to the window manager once the
     // first window has painted: the window shows without waiting for it, and the window manager
     // takes the icon when it comes (see notify()).
@@ -208,7 +208,7 @@ class QuitOnClose : public QObject {
 
 }  // namespace
 
-int runVantrel(VantrelApplication& app,
+int RunVantrel(VantrelApplication& app,
                const std::function<std::unique_ptr<QWidget>()>& createMainWindow) {
     try {
         std::unique_ptr<QWidget> window = createMainWindow();
@@ -224,7 +224,7 @@ int runVantrel(VantrelApplication& app,
     return 0;
 }
 
-ParsedCommandLine parseCommandLine(const QStringList& arguments) {
+ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Drives the logger, the generator and the frequency meter, and records their readings."));
@@ -271,7 +271,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
         result.options.recordDirectory = QDir::cleanPath(info.absoluteFilePath()).toStdString();
     }
     if (parser.isSet(lang)) {
-        result.options.language = vantrel::qt::languageNamed(parser.value(lang));
+        result.options.language = vantrel::qt::LanguageNamed(parser.value(lang));
         if (!result.options.language) {
             result.exitCode = 1;
             result.message = "--lang: not a language of the window (ru or en): " +
@@ -282,7 +282,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
     return result;
 }
 
-std::optional<int> answerHelpOrVersion(int argc, char** argv) {
+std::optional<int> AnswerHelpOrVersion(int argc, char** argv) {
     // Without a single option there is nothing to answer: the usual start builds no throwaway
     // application before the real one.
     const bool anyOption =
@@ -297,7 +297,7 @@ std::optional<int> answerHelpOrVersion(int argc, char** argv) {
     int count = argc;
     const QCoreApplication core(count, arguments.data());
     nameApplication();
-    const ParsedCommandLine parsed = parseCommandLine(QCoreApplication::arguments());
+    const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments());
     if (parsed.exitCode != 0) {
         return std::nullopt;
     }
@@ -306,13 +306,13 @@ std::optional<int> answerHelpOrVersion(int argc, char** argv) {
     return 0;
 }
 
-void useInterfaceLanguage(VantrelApplication& app, const VantrelOptions& options) {
-    vantrel::qt::installInterfaceLanguage(
-        app, options.language.value_or(vantrel::qt::languageFor(QLocale().uiLanguages())));
+void UseInterfaceLanguage(VantrelApplication& app, const VantrelOptions& options) {
+    vantrel::qt::InstallInterfaceLanguage(
+        app, options.language.value_or(vantrel::qt::LanguageFor(QLocale().uiLanguages())));
 }
 
-VantrelOptions commandLineOptions() {
-    const ParsedCommandLine parsed = parseCommandLine(QCoreApplication::arguments());
+VantrelOptions CommandLineOptions() {
+    const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments());
     if (parsed.exitCode) {
         std::FILE* out = *parsed.exitCode == 0 ? stdout : stderr;
         std::fprintf(out, "%s\n", parsed.message.c_str());

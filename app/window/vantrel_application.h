@@ -3,7 +3,7 @@
 //     int main(int argc, char** argv) {
 //         VantrelApplication app(argc, argv);
 //         MyHidController hid;
-//         return runVantrel(app, [&] { return std::make_unique<TOstrel>(hid); });
+//         return RunVantrel(app, [&] { return std::make_unique<TOstrel>(hid); });
 //     }
 #pragma once
 
@@ -47,10 +47,10 @@ class StartupWarmUp {
 
 // The platform the command line (-platform NAME) or else QT_QPA_PLATFORM asks Qt for, as Qt reads
 // them: the first of the names, without its options; empty for Qt's default.
-std::string requestedPlatform(int argc, char** argv);
+std::string RequestedPlatform(int argc, char** argv);
 // Whether Qt's accessibility bridge on the platform asks the session bus: the desktop platforms
 // (X11 and Wayland, Qt's default among them) do; offscreen, minimal and the like have none.
-bool platformAsksSessionBus(const std::string& platform);
+bool PlatformAsksSessionBus(const std::string& platform);
 
 // A QApplication whose construction has the start-up work done beside it: the warm-up is built
 // before the QApplication part.
@@ -121,25 +121,25 @@ struct ParsedCommandLine {
     std::optional<int> exitCode;  // set: print `message` and exit with it
     std::string message;
 };
-ParsedCommandLine parseCommandLine(const QStringList& arguments);
+ParsedCommandLine ParseCommandLine(const QStringList& arguments);
 
 // --help and --version, answered before the window's application exists so that they need no
 // display (a terminal without X, a package check): prints the text to stdout and returns 0.
-// Returns nothing for any other command line, which commandLineOptions() reads once the
+// Returns nothing for any other command line, which CommandLineOptions() reads once the
 // application runs (Qt's own options, such as -platform, are known only then).
-std::optional<int> answerHelpOrVersion(int argc, char** argv);
+std::optional<int> AnswerHelpOrVersion(int argc, char** argv);
 
 // The command line of the running application; prints and exits the process when it is not to
 // run (help to stdout, errors to stderr).
-VantrelOptions commandLineOptions();
+VantrelOptions CommandLineOptions();
 
 // Puts the window's texts in the language the options name, or else the interface language's
 // (QLocale::uiLanguages()); call it before the window is built.
-void useInterfaceLanguage(VantrelApplication& app, const VantrelOptions& options);
+void UseInterfaceLanguage(VantrelApplication& app, const VantrelOptions& options);
 
 // Creates the main window, shows it and runs the event loop until the main window is closed,
 // then destroys the window. An exception that escapes the creation or the loop ends the run and
 // is shown (its message, or an empty one when it is not a std::exception). The result is always
 // 0, the exit code of the program.
-int runVantrel(VantrelApplication& app,
+int RunVantrel(VantrelApplication& app,
                const std::function<std::unique_ptr<QWidget>()>& createMainWindow);

@@ -10,7 +10,7 @@
 
 namespace vantrel::qt {
 
-void installFontSubstitutes() {
+void InstallFontSubstitutes() {
     const auto add = [](const QString& family, const QStringList& substitutes) {
         for (const QString& s : substitutes) {
             if (!QFont::substitutes(family).contains(s)) {
@@ -27,7 +27,7 @@ void installFontSubstitutes() {
         {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
 }
 
-QString installedFamily(const QString& family) {
+QString InstalledFamily(const QString& family) {
     static std::mutex mutex;
     static QHash<QString, QString> known;
     std::lock_guard lock(mutex);

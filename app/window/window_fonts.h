@@ -8,7 +8,7 @@
 namespace vantrel::qt {
 
 // Registers the substitutes with QFont; safe to call more than once.
-void installFontSubstitutes();
+void InstallFontSubstitutes();
 
 // The family a font asking for `family` is drawn with: `family` itself when this machine has it,
 // else the first of its substitutes that it has (the one Qt would take), else `family` (Qt's own
@@ -16,6 +16,6 @@ void installFontSubstitutes();
 // once: for a family it does not have, Qt first sorts every font of the machine by likeness to
 // build a list of fallbacks (about a millisecond for each font at start-up), even when a
 // substitute is there. Needs the application object; the answers are kept.
-QString installedFamily(const QString& family);
+QString InstalledFamily(const QString& family);
 
 }  // namespace vantrel::qt

@@ -21,16 +21,16 @@ constexpr std::uint64_t kSeed = 1;
 // signal's own amplitude.
 double reading(const sim::Waveform& w, std::uint64_t stream, std::int64_t ms) {
     constexpr double kStep = sim::SimLogger::kFullScaleVolts / 1024;
-    const double volts = sim::valueAt(w, static_cast<double>(ms) / 1000.0) +
-                         w.noise * sim::noiseAt(kSeed, stream, ms);
+    const double volts = sim::ValueAt(w, static_cast<double>(ms) / 1000.0) +
+                         w.noise * sim::NoiseAt(kSeed, stream, ms);
     return std::clamp(std::round(volts / kStep), 0.0, 1023.0) * kStep;
 }
 
 }  // namespace
 
-int runBaseline(const RunSettings& settings, int periodMs) {
+int RunBaseline(const RunSettings& settings, int periodMs) {
     PlainChartWindow chart;
-    const sim::Waveform input1 = loadSignal(1), input2 = loadSignal(2);
+    const sim::Waveform input1 = LoadSignal(1), input2 = LoadSignal(2);
     sim::SteadyClock clock;
 
     std::uint64_t ticks = 0, replots = 0;
@@ -54,11 +54,11 @@ int runBaseline(const RunSettings& settings, int periodMs) {
     spans.addTimer(replot);
     tick.start();
     replot.start();
-    const RunFigures figures = measureRun(settings, [&] {
+    const RunFigures figures = MeasureRun(settings, [&] {
         const std::vector<std::uint64_t> ns = spans.nanoseconds();
         return std::vector<std::uint64_t>{ticks, replots, ns[0], ns[1]};
     });
-    printFigures(figures, {"ticks", "replots", "tick_ns", "replot_ns"}, {});
+    PrintFigures(figures, {"ticks", "replots", "tick_ns", "replot_ns"}, {});
     return 0;
 }
 

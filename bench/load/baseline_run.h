@@ -12,6 +12,6 @@ namespace vantrel::load {
 inline constexpr int kPlainReplotMs = 40;
 
 // Needs a QApplication. Returns the process's exit code.
-int runBaseline(const RunSettings& settings, int periodMs);
+int RunBaseline(const RunSettings& settings, int periodMs);
 
 }  // namespace vantrel::load

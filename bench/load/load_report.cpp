@@ -28,12 +28,12 @@ constexpr double kHandoffTarget = 0.05;  // added to the cpu ratio by the worker
 using Words = std::map<std::string, std::string>;
 
 using bench::Child;
-using bench::startChild;
+using bench::StartChild;
 
 // Waits for the child and returns the words of its figures line, or nothing when it failed or
 // printed none.
 std::optional<Words> figuresOf(const Child& child) {
-    const std::optional<std::string> output = bench::finishChild(child);
+    const std::optional<std::string> output = bench::FinishChild(child);
     if (!output) {
         return std::nullopt;
     }
@@ -57,7 +57,7 @@ std::optional<Words> figuresOf(const Child& child) {
 }
 
 std::optional<Words> runChild(const std::string& self, const std::vector<std::string>& args) {
-    const std::optional<Child> child = startChild(self, args);
+    const std::optional<Child> child = StartChild(self, args);
     return child ? figuresOf(*child) : std::nullopt;
 }
 
@@ -199,12 +199,12 @@ struct Ratios {
 std::optional<Ratios> loadRound(const std::string& self, const RunSettings& settings,
                                 bool keepFiles) {
     const std::optional<Child> baseChild =
-        startChild(self, childArgs("--baseline", settings, false));
+        StartChild(self, childArgs("--baseline", settings, false));
     if (!baseChild) {
         return std::nullopt;
     }
     const std::optional<Child> winChild =
-        startChild(self, childArgs("--window", settings, keepFiles));
+        StartChild(self, childArgs("--window", settings, keepFiles));
     const std::optional<Words> base = figuresOf(*baseChild);
     const std::optional<Words> win = winChild ? figuresOf(*winChild) : std::nullopt;
     if (!base || !win) {
@@ -244,7 +244,7 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
-int loadRun(const std::string& self, const RunSettings& settings, int rounds, bool keepFiles) {
+int LoadRun(const std::string& self, const RunSettings& settings, int rounds, bool keepFiles) {
     printSetting("load run", settings);
     if (rounds > 1) {
         std::printf(
@@ -285,7 +285,7 @@ int loadRun(const std::string& self, const RunSettings& settings, int rounds, bo
     return rateMet && cpuMet && memoryMet ? 0 : 1;
 }
 
-int handoffRun(const std::string& self, const RunSettings& settings, int rounds) {
+int HandoffRun(const std::string& self, const RunSettings& settings, int rounds) {
     printSetting("hand-off run", settings);
     std::printf(
         "%d rounds of the baseline, the window and the window calling its instruments "
@@ -297,11 +297,11 @@ int handoffRun(const std::string& self, const RunSettings& settings, int rounds)
     std::vector<double> withWorkers, without, added;
     for (int round = 1; round <= rounds; ++round) {
         const std::optional<Child> baseChild =
-            startChild(self, childArgs("--baseline", settings, false));
+            StartChild(self, childArgs("--baseline", settings, false));
         const std::optional<Child> winChild =
-            startChild(self, childArgs("--window", settings, false));
+            StartChild(self, childArgs("--window", settings, false));
         const std::optional<Child> directChild =
-            startChild(self, childArgs("--window", direct, false));
+            StartChild(self, childArgs("--window", direct, false));
         const std::optional<Words> base = baseChild ? figuresOf(*baseChild) : std::nullopt;
         const std::optional<Words> win = winChild ? figuresOf(*winChild) : std::nullopt;
         const std::optional<Words> dir = directChild ? figuresOf(*directChild) : std::nullopt;
@@ -334,7 +334,7 @@ int handoffRun(const std::string& self, const RunSettings& settings, int rounds)
     return met ? 0 : 1;
 }
 
-int soakRun(const std::string& self, const RunSettings& settings, bool keepFiles) {
+int SoakRun(const std::string& self, const RunSettings& settings, bool keepFiles) {
     printSetting("soak", settings);
     std::fflush(stdout);
     const std::optional<Words> win = runChild(self, childArgs("--window", settings, keepFiles));

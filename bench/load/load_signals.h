@@ -7,7 +7,7 @@
 
 namespace vantrel::load {
 
-inline sim::Waveform loadSignal(int input) {
+inline sim::Waveform LoadSignal(int input) {
     return input == 1 ? sim::Waveform::sine(3.0, 2.0, 0.5, 0.01)
                       : sim::Waveform::square(2.0, 1.0, 0.2, 0.01);
 }

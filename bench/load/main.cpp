@@ -173,32 +173,32 @@ int main(int argc, char** argv) {
         case Mode::Load:
         case Mode::Handoff:
         case Mode::Soak: {
-            const std::string self = vantrel::bench::selfPath();
+            const std::string self = vantrel::bench::SelfPath();
             if (self.empty()) {
                 std::fprintf(stderr, "vantrel-load: cannot find its own executable\n");
                 return 2;
             }
             switch (options.mode) {
                 case Mode::Load:
-                    return vantrel::load::loadRun(self, options.settings, options.rounds,
+                    return vantrel::load::LoadRun(self, options.settings, options.rounds,
                                                   options.keep);
                 case Mode::Handoff:
-                    return vantrel::load::handoffRun(self, options.settings, options.rounds);
+                    return vantrel::load::HandoffRun(self, options.settings, options.rounds);
                 default:
-                    return vantrel::load::soakRun(self, options.settings, options.keep);
+                    return vantrel::load::SoakRun(self, options.settings, options.keep);
             }
         }
         case Mode::Baseline: {
             QApplication app(qtArgc, qtArgv);
-            return vantrel::load::runBaseline(options.settings, vantrel::load::kPollingPeriodMs);
+            return vantrel::load::RunBaseline(options.settings, vantrel::load::kPollingPeriodMs);
         }
         case Mode::Window: {
             VantrelApplication app(qtArgc, qtArgv);
-            return vantrel::load::runWindow(options.settings, options.keep);
+            return vantrel::load::RunWindow(options.settings, options.keep);
         }
         case Mode::Wedge: {
             VantrelApplication app(qtArgc, qtArgv);
-            const int code = vantrel::load::runWedge(options.picture);
+            const int code = vantrel::load::RunWedge(options.picture);
             vantrel::JoinDeviceWorkers();
             return code;
         }

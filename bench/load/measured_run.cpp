@@ -18,7 +18,7 @@ constexpr int kSampleMs = 1000;
 
 }  // namespace
 
-RunFigures measureRun(const RunSettings& settings,
+RunFigures MeasureRun(const RunSettings& settings,
                       const std::function<std::vector<std::uint64_t>()>& counts) {
     RunFigures figures;
     Steady::time_point start;
@@ -29,7 +29,7 @@ RunFigures measureRun(const RunSettings& settings,
     sampler.setTimerType(Qt::CoarseTimer);
     sampler.setInterval(kSampleMs);
     QObject::connect(&sampler, &QTimer::timeout, [&figures] {
-        const std::int64_t rss = residentKb();
+        const std::int64_t rss = ResidentKb();
         figures.rssMaxKb = std::max(figures.rssMaxKb, rss);
         figures.rssEndKb = rss;
         ++figures.rssSamples;
@@ -37,9 +37,9 @@ RunFigures measureRun(const RunSettings& settings,
 
     QTimer::singleShot(settings.warmup * 1000, Qt::PreciseTimer, [&] {
         start = Steady::now();
-        cpuAtStart = cpuUse();
+        cpuAtStart = CpuUseNow();
         countsAtStart = counts();
-        figures.rssStartKb = residentKb();
+        figures.rssStartKb = ResidentKb();
         figures.rssMaxKb = figures.rssStartKb;
         figures.rssEndKb = figures.rssStartKb;
         figures.rssSamples = 1;
@@ -47,7 +47,7 @@ RunFigures measureRun(const RunSettings& settings,
     });
     QTimer::singleShot(settings.seconds * 1000, Qt::PreciseTimer, [&] {
         const std::vector<std::uint64_t> countsAtEnd = counts();
-        const CpuUse cpuAtEnd = cpuUse();
+        const CpuUse cpuAtEnd = CpuUseNow();
         figures.cpuSeconds = cpuAtEnd.user + cpuAtEnd.system - cpuAtStart.user - cpuAtStart.system;
         figures.systemSeconds = cpuAtEnd.system - cpuAtStart.system;
         figures.sleeps = cpuAtEnd.sleeps - cpuAtStart.sleeps;
@@ -57,18 +57,18 @@ RunFigures measureRun(const RunSettings& settings,
                                      (i < countsAtStart.size() ? countsAtStart[i] : 0));
         }
         sampler.stop();
-        const std::int64_t rss = residentKb();
+        const std::int64_t rss = ResidentKb();
         figures.rssMaxKb = std::max(figures.rssMaxKb, rss);
         figures.rssEndKb = rss;
-        figures.heapKb = heapInUseKb();
+        figures.heapKb = HeapInUseKb();
         QCoreApplication::quit();
     });
     QCoreApplication::exec();
-    figures.peakKb = peakResidentKb();
+    figures.peakKb = PeakResidentKb();
     return figures;
 }
 
-void printFigures(const RunFigures& figures, const std::vector<std::string>& names,
+void PrintFigures(const RunFigures& figures, const std::vector<std::string>& names,
                   const std::map<std::string, std::string>& extras) {
     std::printf(
         "figures seconds=%.6f cpu=%.6f cpu_system=%.6f sleeps=%ld peak_kb=%lld "

@@ -35,12 +35,12 @@ struct RunFigures {
 // Runs the event loop of the application (which must exist) for settings.seconds and returns
 // when the loop has stopped. counts() gives the running value of each counter measured (timer
 // ticks, replots); it is read when the measured part starts and when it ends.
-RunFigures measureRun(const RunSettings& settings,
+RunFigures MeasureRun(const RunSettings& settings,
                       const std::function<std::vector<std::uint64_t>()>& counts);
 
 // Writes the figures line: "figures key=value ..." with the run's figures, each count under
 // its name (names[i] for counts[i]), and the extras.
-void printFigures(const RunFigures& figures, const std::vector<std::string>& names,
+void PrintFigures(const RunFigures& figures, const std::vector<std::string>& names,
                   const std::map<std::string, std::string>& extras);
 
 }  // namespace vantrel::load

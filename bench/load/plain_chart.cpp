@@ -13,7 +13,7 @@ constexpr double kLevelInput2 = 2.5;
 }  // namespace
 
 PlainChartWindow::PlainChartWindow() : m_plot(new QCustomPlot(&m_window)) {
-    const ControlLayout& osc = layoutOf("QXLogger_OSC");
+    const ControlLayout& osc = LayoutOf("QXLogger_OSC");
     m_window.setFixedSize(osc.width, osc.height);
     m_plot->setGeometry(0, 0, osc.width, osc.height);
     m_plot->xAxis->setRange(0, kPlainSweepPoints - 1);

@@ -39,26 +39,26 @@ std::int64_t statusKb(const char* name) {
 
 }  // namespace
 
-double cpuSeconds() {
-    const CpuUse use = cpuUse();
+double CpuSeconds() {
+    const CpuUse use = CpuUseNow();
     return use.user + use.system;
 }
 
-CpuUse cpuUse() {
+CpuUse CpuUseNow() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return CpuUse{seconds(usage.ru_utime), seconds(usage.ru_stime), usage.ru_nvcsw};
 }
 
-std::int64_t residentKb() {
+std::int64_t ResidentKb() {
     return statusKb("VmRSS");
 }
 
-std::int64_t peakResidentKb() {
+std::int64_t PeakResidentKb() {
     return statusKb("VmHWM");
 }
 
-std::int64_t heapInUseKb() {
+std::int64_t HeapInUseKb() {
     const struct mallinfo2 info = mallinfo2();
     return static_cast<std::int64_t>((info.uordblks + info.hblkhd) / 1024);
 }

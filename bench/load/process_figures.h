@@ -8,7 +8,7 @@
 namespace vantrel::load {
 
 // User plus system CPU time of the calling process so far, in seconds.
-double cpuSeconds();
+double CpuSeconds();
 
 // The CPU time split, and the times the process went to sleep (voluntary context switches:
 // each one is a wake-up of the event loop afterwards).
@@ -17,14 +17,14 @@ struct CpuUse {
     double system = 0;  // seconds
     long sleeps = 0;
 };
-CpuUse cpuUse();
+CpuUse CpuUseNow();
 
 // Resident set size now (VmRSS) and its high-water mark (VmHWM), in kilobytes; 0 when the
 // status file cannot be read.
-std::int64_t residentKb();
-std::int64_t peakResidentKb();
+std::int64_t ResidentKb();
+std::int64_t PeakResidentKb();
 
 // Bytes the heap (malloc) holds in use now, in kilobytes.
-std::int64_t heapInUseKb();
+std::int64_t HeapInUseKb();
 
 }  // namespace vantrel::load

@@ -22,7 +22,7 @@ constexpr int kAfterMs = 1000;
 
 }  // namespace
 
-int runWedge(const std::string& picture) {
+int RunWedge(const std::string& picture) {
     RecordDirectory directory;
     if (!directory.ok()) {
         std::fprintf(stderr, "vantrel-load: cannot make a directory for the record files\n");
@@ -30,7 +30,7 @@ int runWedge(const std::string& picture) {
     }
     sim::SteadyClock clock;
     sim::SimBench bench(clock, 1);
-    setUpBench(bench);
+    SetUpBench(bench);
     BoundedDeviceController hid(bench);
 
     qint64 longestGap = 0;
@@ -40,7 +40,7 @@ int runWedge(const std::string& picture) {
     {
         TOstrel window(hid);
         window.show();
-        if (!pollAndRecordBoth(window, kPollingPeriodMs)) {
+        if (!PollAndRecordBoth(window, kPollingPeriodMs)) {
             return 2;
         }
         QTimer::singleShot(0, [&bench] { bench.plugAll(); });

@@ -17,6 +17,6 @@ inline constexpr int kWedgeGapLimitMs = 100;
 
 // Needs a VantrelApplication. A non-empty `picture` names a PNG file that receives a picture of
 // the window halfway through the wedge.
-int runWedge(const std::string& picture = {});
+int RunWedge(const std::string& picture = {});
 
 }  // namespace vantrel::load

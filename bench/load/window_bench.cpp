@@ -217,12 +217,12 @@ void BM_TraceDrawing(benchmark::State& state) {
     const auto way = static_cast<int>(state.range(0));
     QCustomPlot plot;
     plot.resize(518, 252);
-    qt::setUpOscilloscope(plot);
+    qt::SetUpOscilloscope(plot);
     plot.setPlottingHint(QCP::phFastPolylines, way == 1);
     plot.addLayer(QStringLiteral("lines"), plot.layer(plot.layerCount() - 1));
     QCPLayer* layer = plot.layer(QStringLiteral("lines"));
     layer->setMode(QCPLayer::lmBuffered);
-    for (const qt::SeriesStyle& s : qt::oscilloscopeSeries()) {
+    for (const qt::SeriesStyle& s : qt::OscilloscopeSeries()) {
         if (s.layer != qt::SeriesLayer::Traces) {
             continue;
         }

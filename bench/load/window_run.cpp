@@ -58,7 +58,7 @@ FileLines countLines(const fs::path& path) {
 
 }  // namespace
 
-int runWindow(const RunSettings& settings, bool keepFiles) {
+int RunWindow(const RunSettings& settings, bool keepFiles) {
     RecordDirectory directory;
     if (!directory.ok()) {
         std::fprintf(stderr, "vantrel-load: cannot make a directory for the record files\n");
@@ -67,7 +67,7 @@ int runWindow(const RunSettings& settings, bool keepFiles) {
 
     sim::SteadyClock clock;
     sim::SimBench bench(clock, 1);
-    setUpBench(bench);
+    SetUpBench(bench);
     CountingController counting(bench);
     // The program sees the instruments behind their workers, as it sees the real bus; directly
     // only to measure what the hand-off to the workers costs.
@@ -83,10 +83,10 @@ int runWindow(const RunSettings& settings, bool keepFiles) {
 
         auto* osc = dynamic_cast<qt::QtChart*>(window.controls().QXLogger_OSC);
         auto* analyser = dynamic_cast<qt::QtChart*>(window.controls().AnalisatorChart);
-        qt::QtTimer* loggerTimer = qtTimer(window.controls().QXLogger_MainTimer);
-        qt::QtTimer* meterTimer = qtTimer(window.controls().QXFrequencyMeter_Timer);
+        qt::QtTimer* loggerTimer = QtTimer(window.controls().QXLogger_MainTimer);
+        qt::QtTimer* meterTimer = QtTimer(window.controls().QXFrequencyMeter_Timer);
         if (!osc || !analyser || !loggerTimer || !meterTimer ||
-            !pollAndRecordBoth(window, kPollingPeriodMs)) {
+            !PollAndRecordBoth(window, kPollingPeriodMs)) {
             return 2;
         }
         Program& program = window.program();
@@ -121,7 +121,7 @@ int runWindow(const RunSettings& settings, bool keepFiles) {
         // Devices present at start arrive once the event loop runs.
         QTimer::singleShot(0, [&bench] { bench.plugAll(); });
 
-        figures = measureRun(settings, [&] {
+        figures = MeasureRun(settings, [&] {
             std::vector<std::uint64_t> counts{loggerTicks, meterTicks, oscReplots, analyserReplots};
             for (std::uint64_t ns : spans.nanoseconds()) {
                 counts.push_back(ns);
@@ -139,7 +139,7 @@ int runWindow(const RunSettings& settings, bool keepFiles) {
     const auto whole = [](const FileLines& l) {
         return l.readable && l.bareLf == 0 && l.endsWhole ? "1" : "0";
     };
-    printFigures(figures,
+    PrintFigures(figures,
                  {"logger_ticks", "meter_ticks", "osc_replots", "analyser_replots",
                   "logger_tick_ns", "meter_tick_ns", "osc_replot_ns", "analyser_replot_ns"},
                  {

@@ -14,6 +14,6 @@ inline constexpr int kPollingPeriodMs = 10;
 
 // Needs a VantrelApplication. keepFiles: leave the record files (their directory is named on
 // standard error). Returns the process's exit code: 0, or 2 when the run could not be set up.
-int runWindow(const RunSettings& settings, bool keepFiles);
+int RunWindow(const RunSettings& settings, bool keepFiles);
 
 }  // namespace vantrel::load

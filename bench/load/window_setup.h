@@ -22,9 +22,9 @@ namespace vantrel::load {
 
 // The load run's signals on the logger's inputs; the meter counts the generator's output with a
 // little jitter.
-inline void setUpBench(sim::SimBench& bench) {
-    bench.logger().setInput(1, loadSignal(1));
-    bench.logger().setInput(2, loadSignal(2));
+inline void SetUpBench(sim::SimBench& bench) {
+    bench.logger().setInput(1, LoadSignal(1));
+    bench.logger().setInput(2, LoadSignal(2));
     bench.connectMeterToGeneratorOutput1();
     bench.freqMeter().setCountJitter(1);
     // A vanish happens on the instrument's worker; its removal is delivered by the event loop.
@@ -66,7 +66,7 @@ class RecordDirectory {
 };
 
 template <class W>
-W* widget(TOstrel& window, const char* name) {
+W* Widget(TOstrel& window, const char* name) {
     W* w = window.findChild<W*>(QString::fromLatin1(name));
     if (w == nullptr) {
         std::fprintf(stderr, "vantrel-load: the window has no control %s\n", name);
@@ -76,11 +76,11 @@ W* widget(TOstrel& window, const char* name) {
 
 // Through the window's own controls, as a user would: both polling periods set to `periodMs`,
 // then both recordings started. False (the missing control named) when a control is not there.
-inline bool pollAndRecordBoth(TOstrel& window, int periodMs) {
-    auto* loggerPeriod = widget<QSpinBox>(window, "Logger_Period_JvSpinEdit");
-    auto* meterPeriod = widget<QSpinBox>(window, "Freq_Period_JvSpinEdit");
-    auto* loggerStartStop = widget<QPushButton>(window, "QXLogger_StartStop");
-    auto* meterStartStop = widget<QPushButton>(window, "QXFrequencyMeter_StartStop");
+inline bool PollAndRecordBoth(TOstrel& window, int periodMs) {
+    auto* loggerPeriod = Widget<QSpinBox>(window, "Logger_Period_JvSpinEdit");
+    auto* meterPeriod = Widget<QSpinBox>(window, "Freq_Period_JvSpinEdit");
+    auto* loggerStartStop = Widget<QPushButton>(window, "QXLogger_StartStop");
+    auto* meterStartStop = Widget<QPushButton>(window, "QXFrequencyMeter_StartStop");
     if (!loggerPeriod || !meterPeriod || !loggerStartStop || !meterStartStop) {
         return false;
     }
@@ -91,7 +91,7 @@ inline bool pollAndRecordBoth(TOstrel& window, int periodMs) {
     return true;
 }
 
-inline qt::QtTimer* qtTimer(Timer* timer) {
+inline qt::QtTimer* QtTimer(Timer* timer) {
     return dynamic_cast<qt::QtTimer*>(timer);
 }
 

@@ -9,16 +9,16 @@
 int main(int argc, char** argv) {
     using namespace vantrel::startup;
     Phases phases;
-    phases.main = monotonicNs();
+    phases.main = MonotonicNs();
     QApplication app(argc, argv);
-    phases.app = monotonicNs();
+    phases.app = MonotonicNs();
     QWidget window;
-    const vantrel::WindowFrame& frame = vantrel::mainWindowFrame();
+    const vantrel::WindowFrame& frame = vantrel::MainWindowFrame();
     window.setFixedSize(frame.clientWidth, frame.clientHeight);
     window.setWindowTitle(QStringLiteral("bare"));
-    phases.window = monotonicNs();
+    phases.window = MonotonicNs();
     FirstPaint probe(window, phases);
     window.show();
-    phases.shown = monotonicNs();
+    phases.shown = MonotonicNs();
     return QApplication::exec();
 }

@@ -44,7 +44,7 @@ class FirstPaint : public QObject {
                 "paint_ns=%lld\n",
                 static_cast<long long>(m_phases.main), static_cast<long long>(m_phases.app),
                 static_cast<long long>(m_phases.window), static_cast<long long>(m_phases.shown),
-                static_cast<long long>(monotonicNs()));
+                static_cast<long long>(MonotonicNs()));
             std::fflush(stdout);
             QTimer::singleShot(0, [] { QCoreApplication::quit(); });
         }

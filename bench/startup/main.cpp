@@ -32,7 +32,7 @@
 namespace {
 
 using vantrel::bench::Child;
-using vantrel::startup::monotonicNs;
+using vantrel::startup::MonotonicNs;
 
 constexpr double kTarget = 1.3;
 
@@ -42,12 +42,12 @@ struct Start {
 };
 
 std::optional<Start> startOnce(const std::string& path) {
-    const std::int64_t spawned = monotonicNs();
-    const std::optional<Child> child = vantrel::bench::startChild(path, {});
+    const std::int64_t spawned = MonotonicNs();
+    const std::optional<Child> child = vantrel::bench::StartChild(path, {});
     if (!child) {
         return std::nullopt;
     }
-    const std::optional<std::string> output = vantrel::bench::finishChild(*child);
+    const std::optional<std::string> output = vantrel::bench::FinishChild(*child);
     if (!output) {
         return std::nullopt;
     }
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     }
     const std::filesystem::path dir =
-        std::filesystem::path(vantrel::bench::selfPath()).parent_path();
+        std::filesystem::path(vantrel::bench::SelfPath()).parent_path();
     const std::string bare = (dir / "vantrel_startup_bare").string();
     const std::string window = (dir / "vantrel_startup_window").string();
 

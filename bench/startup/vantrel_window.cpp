@@ -10,20 +10,20 @@
 int main(int argc, char** argv) {
     using namespace vantrel::startup;
     Phases phases;
-    phases.main = monotonicNs();
-    if (const std::optional<int> answered = answerHelpOrVersion(argc, argv)) {
+    phases.main = MonotonicNs();
+    if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv)) {
         return *answered;
     }
     VantrelApplication app(argc, argv);
-    const VantrelOptions options = commandLineOptions();
-    phases.app = monotonicNs();
+    const VantrelOptions options = CommandLineOptions();
+    phases.app = MonotonicNs();
     vantrel::hid::HidapiController hid;
     auto window = std::make_unique<TOstrel>(hid, nullptr, options.recordDirectory);
     hid.start();
-    phases.window = monotonicNs();
+    phases.window = MonotonicNs();
     FirstPaint probe(*window, phases);
     window->show();
-    phases.shown = monotonicNs();
+    phases.shown = MonotonicNs();
     const int code = QApplication::exec();
     window.reset();
     return code;

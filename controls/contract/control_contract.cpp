@@ -330,5 +330,135 @@ TEST_P(TimerContract, StopsWhenDisabledAndGoesOnAfterANewInterval) {
     EXPECT_GT(ticks, 0);
 }
 
+// --- chart ---
+//
+// A series' count() is the number of points added (X = 0, 1, 2, ... in that order), and the
+// line it draws passes through every one of them. It may draw fewer points than were added: the
+// Qt series merges equal points (a run of equal values keeps its first and last point, and in a
+// series of pairs an equal pair is one point at the X of its first), which draws the same line.
+// In a series of pairs the line need not pass through the second point of an equal pair.
+
+// The drawn line's Y at x, between the two drawn points around it; empty outside them.
+std::optional<double> LineAt(const std::vector<std::pair<double, double>>& points, double x) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (points[i].first == x) {
+            return points[i].second;
+        }
+        if (i + 1 < points.size() && points[i].first < x && x < points[i + 1].first) {
+            const auto [x0, y0] = points[i];
+            const auto [x1, y1] = points[i + 1];
+            return y0 + (y1 - y0) * (x - x0) / (x1 - x0);
+        }
+    }
+    return std::nullopt;
+}
+
+struct SeriesCase {
+    const char* what;
+    int series;  // 1: a series of pairs
+    std::vector<double> values;
+};
+
+TEST_P(ChartContract, TheDrawnLinePassesThroughEveryPointAdded) {
+    const SeriesCase cases[] = {
+        {"distinct values", 0, {0.5, 1.5, -2.0, 3.25, 0.0}},
+        {"runs of equal values", 0, {1, 1, 1, 1, 2, 2, 3, 3, 3, 1}},
+        {"one value throughout", 0, std::vector<double>(1000, 2.5)},
+        {"a single point", 0, {7}},
+        {"pairs, equal and not", 1, {1, 1, 2, 3, 3, 3, 0, 0, 5, 4}},
+    };
+    for (const SeriesCase& c : cases) {
+        Chart& chart = maker->chart(2);
+        ChartSeries& series = chart.series(c.series);
+        for (double y : c.values) {
+            series.add(y);
+        }
+        EXPECT_EQ(series.count(), static_cast<int>(c.values.size())) << c.what;
+        const std::vector<std::pair<double, double>> shown = maker->shownPoints(chart, c.series);
+        ASSERT_FALSE(shown.empty()) << c.what;
+        EXPECT_LE(shown.size(), c.values.size()) << c.what;
+        EXPECT_EQ(shown.front().first, 0.0) << c.what;
+        for (std::size_t i = 1; i < shown.size(); ++i) {
+            EXPECT_LT(shown[i - 1].first, shown[i].first) << c.what << ": X in order";
+        }
+        for (std::size_t x = 0; x < c.values.size(); ++x) {
+            const bool secondOfEqualPair =
+                c.series == 1 && x % 2 == 1 && c.values[x] == c.values[x - 1];
+            if (secondOfEqualPair) {
+                continue;
+            }
+            const std::optional<double> y = LineAt(shown, static_cast<double>(x));
+            ASSERT_TRUE(y.has_value()) << c.what << ": nothing drawn at X " << x;
+            EXPECT_DOUBLE_EQ(*y, c.values[x]) << c.what << " at X " << x;
+        }
+        EXPECT_EQ(maker->shownPoints(chart, 0).empty(), c.series != 0) << "series are apart";
+    }
+}
+
+TEST_P(ChartContract, ClearEmptiesOneSeriesAndItFillsAgain) {
+    Chart& chart = maker->chart(2);
+    EXPECT_EQ(chart.seriesCount(), 2);
+    for (int x = 0; x < 10; ++x) {
+        chart.series(0).add(x);
+        chart.series(1).add(-x);
+    }
+    chart.series(0).clear();
+    EXPECT_EQ(chart.series(0).count(), 0);
+    EXPECT_TRUE(maker->shownPoints(chart, 0).empty());
+    EXPECT_EQ(chart.series(1).count(), 10) << "the other series keeps its points";
+    chart.series(0).add(4);
+    EXPECT_EQ(chart.series(0).count(), 1);
+    EXPECT_EQ(maker->shownPoints(chart, 0), (std::vector<std::pair<double, double>>{{0.0, 4.0}}))
+        << "X starts again at 0";
+}
+
+TEST_P(ChartContract, DoubleClickAndTheHoldEntryRaiseTheirHandlersOnce) {
+    Chart& chart = maker->chart(1);
+    int doubleClicks = 0;
+    int holdToggles = 0;
+    chart.onDblClick([&] { ++doubleClicks; });
+    chart.onHoldToggle([&] { ++holdToggles; });
+    maker->doubleClick(chart);
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(holdToggles, 0);
+    maker->toggleHold(chart);
+    maker->toggleHold(chart);
+    EXPECT_EQ(holdToggles, 2);
+    EXPECT_EQ(doubleClicks, 1);
+}
+
+TEST_P(ChartContract, ShowsTheHoldMarkAndTheCursorAsTold) {
+    Chart& chart = maker->chart(1);
+    EXPECT_FALSE(maker->shownHeld(chart));
+    EXPECT_FALSE(maker->shownCursorX(chart).has_value());
+    chart.showHeld(true);
+    EXPECT_TRUE(maker->shownHeld(chart));
+    chart.showCursor(120.0, {"X = 120", "V1 = 3,77 В"});
+    ASSERT_TRUE(maker->shownCursorX(chart).has_value());
+    EXPECT_DOUBLE_EQ(*maker->shownCursorX(chart), 120.0);
+    chart.hideCursor();
+    EXPECT_FALSE(maker->shownCursorX(chart).has_value());
+    EXPECT_TRUE(maker->shownHeld(chart)) << "the hold mark stays until told";
+    chart.showHeld(false);
+    EXPECT_FALSE(maker->shownHeld(chart));
+}
+
+TEST_P(ChartContract, TheMouseOverThePlottingAreaAndItsLeavingAreTold) {
+    Chart& chart = maker->chart(1);
+    std::vector<double> moves;
+    int leaves = 0;
+    chart.onMouseMove([&](double x) { moves.push_back(x); });
+    chart.onMouseLeave([&] { ++leaves; });
+    maker->moveMouse(chart, 100.0);
+    maker->moveMouse(chart, 250.0);
+    const double near = maker->mouseResolution(chart);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_NEAR(moves[0], 100.0, near);
+    EXPECT_NEAR(moves[1], 250.0, near);
+    EXPECT_EQ(leaves, 0);
+    maker->leaveMouse(chart);
+    EXPECT_EQ(leaves, 1);
+}
+
 }  // namespace
 }  // namespace vantrel::contract

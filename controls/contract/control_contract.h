@@ -9,8 +9,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/controls.h"
@@ -49,6 +51,23 @@ class ControlMaker {
     virtual Color shownCaptionColor(const Label& label) = 0;
     // Gives a timer of an interval up to 10 ms the time to tick several times, if it runs.
     virtual void letTimePass(Timer& timer) = 0;
+
+    // A chart of `seriesCount` empty series, whose bottom axis shows at least X = 0 to 500. With
+    // two or more, series 1 is drawn as pairs (two points an answer, SeriesStyle::pairs).
+    virtual Chart& chart(int seriesCount) = 0;
+    // The user's actions on a chart: a double click; the "Пауза" entry; the mouse over the
+    // plotting area at bottom-axis coordinate x; the mouse leaving it.
+    virtual void doubleClick(Chart& chart) = 0;
+    virtual void toggleHold(Chart& chart) = 0;
+    virtual void moveMouse(Chart& chart, double x) = 0;
+    virtual void leaveMouse(Chart& chart) = 0;
+    // The smallest difference of bottom-axis coordinates the mouse can make (a pixel's worth).
+    virtual double mouseResolution(Chart& chart) = 0;
+    // What the user sees: the points a series draws, (X, Y) in order; whether the hold mark
+    // shows; the cursor line's X while the cursor readout shows.
+    virtual std::vector<std::pair<double, double>> shownPoints(Chart& chart, int series) = 0;
+    virtual bool shownHeld(Chart& chart) = 0;
+    virtual std::optional<double> shownCursorX(Chart& chart) = 0;
 };
 
 struct Implementation {
@@ -74,9 +93,10 @@ class ButtonContract : public ControlContract {};
 class SpinBoxContract : public ControlContract {};
 class ComboBoxContract : public ControlContract {};
 class TimerContract : public ControlContract {};
+class ChartContract : public ControlContract {};
 
 // Names the suites' cases after the implementation.
-inline std::string implementationName(const ::testing::TestParamInfo<Implementation>& info) {
+inline std::string ImplementationName(const ::testing::TestParamInfo<Implementation>& info) {
     return info.param.name;
 }
 
@@ -86,7 +106,7 @@ inline std::string implementationName(const ::testing::TestParamInfo<Implementat
     using ::vantrel::contract::suite;                                                             \
     INSTANTIATE_TEST_SUITE_P(                                                                     \
         name, suite, ::testing::Values(::vantrel::contract::Implementation{#name, makeFunction}), \
-        ::vantrel::contract::implementationName)
+        ::vantrel::contract::ImplementationName)
 
 // Runs every suite on the controls of makeFunction (a function returning a
 // std::unique_ptr<ControlMaker>).
@@ -97,4 +117,5 @@ inline std::string implementationName(const ::testing::TestParamInfo<Implementat
     VANTREL_CONTRACT_SUITE(name, ButtonContract, makeFunction);   \
     VANTREL_CONTRACT_SUITE(name, SpinBoxContract, makeFunction);  \
     VANTREL_CONTRACT_SUITE(name, ComboBoxContract, makeFunction); \
-    VANTREL_CONTRACT_SUITE(name, TimerContract, makeFunction)
+    VANTREL_CONTRACT_SUITE(name, TimerContract, makeFunction);    \
+    VANTREL_CONTRACT_SUITE(name, ChartContract, makeFunction)

@@ -79,7 +79,32 @@ class FakeControlMaker : public contract::ControlMaker {
         }
     }
 
+    Chart& chart(int seriesCount) override {
+        auto& c = own<FakeChart>();
+        c.init(seriesCount);
+        return c;
+    }
+    void doubleClick(Chart& chart) override { fake(chart).dblClick(); }
+    void toggleHold(Chart& chart) override { fake(chart).toggleHold(); }
+    void moveMouse(Chart& chart, double x) override { fake(chart).moveMouse(x); }
+    void leaveMouse(Chart& chart) override { fake(chart).leaveMouse(); }
+    double mouseResolution(Chart&) override { return 0.0; }
+    std::vector<std::pair<double, double>> shownPoints(Chart& chart, int series) override {
+        std::vector<std::pair<double, double>> points;
+        const std::vector<double>& ys = fake(chart).series(series).points;
+        for (std::size_t x = 0; x < ys.size(); ++x) {
+            points.emplace_back(static_cast<double>(x), ys[x]);
+        }
+        return points;
+    }
+    bool shownHeld(Chart& chart) override { return fake(chart).shownHeld; }
+    std::optional<double> shownCursorX(Chart& chart) override {
+        const FakeChart& c = fake(chart);
+        return c.cursorShown ? std::optional<double>(c.cursorX) : std::nullopt;
+    }
+
   private:
+    static FakeChart& fake(Chart& chart) { return static_cast<FakeChart&>(chart); }
     template <class T>
     T& own() {
         m_controls.push_back(std::make_unique<T>());

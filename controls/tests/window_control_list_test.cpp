@@ -15,7 +15,7 @@ struct Listed {
 };
 
 constexpr Listed kListed[] = {
-#define VANTREL_LISTED(Kind, name) {#name, kindOf<Kind>()},
+#define VANTREL_LISTED(Kind, name) {#name, KindOf<Kind>()},
     VANTREL_WINDOW_CONTROLS(VANTREL_LISTED)
 #undef VANTREL_LISTED
 };
@@ -25,8 +25,8 @@ constexpr Listed kListed[] = {
 TEST(WindowControlList, EveryListedControlHasALayoutEntryOfItsKind) {
     for (const Listed& c : kListed) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_THROW(layoutOf(c.name));
-        EXPECT_EQ(layoutOf(c.name).kind, c.kind);
+        ASSERT_NO_THROW(LayoutOf(c.name));
+        EXPECT_EQ(LayoutOf(c.name).kind, c.kind);
     }
 }
 
@@ -36,7 +36,7 @@ TEST(WindowControlList, NamesAreUniqueInTheListAndTheLayout) {
         EXPECT_TRUE(listed.insert(c.name).second) << c.name;
     }
     std::set<std::string> laidOut;
-    for (const ControlLayout& c : mainWindowLayout()) {
+    for (const ControlLayout& c : MainWindowLayout()) {
         EXPECT_TRUE(laidOut.insert(std::string(c.name)).second) << c.name;
     }
 }
@@ -48,7 +48,7 @@ TEST(WindowControlList, EveryTimerAndChartOfTheLayoutIsListed) {
     for (const Listed& c : kListed) {
         listed.insert(c.name);
     }
-    for (const ControlLayout& c : mainWindowLayout()) {
+    for (const ControlLayout& c : MainWindowLayout()) {
         if (c.kind == ControlKind::Timer || c.kind == ControlKind::Chart) {
             EXPECT_TRUE(listed.count(std::string(c.name))) << c.name;
         }
@@ -65,11 +65,11 @@ TEST(WindowLayout, TimersAndChartsCarryTheirValuesAtStart) {
          {Case{"QXLogger_MainTimer", 50, false}, Case{"QXFrequencyMeter_Timer", 50, false},
           Case{"QXLogger_ValueTimer", 500, true}, Case{"BeepTimer", 1000, true}}) {
         SCOPED_TRACE(t.name);
-        EXPECT_EQ(layoutOf(t.name).interval, t.interval);
-        EXPECT_EQ(layoutOf(t.name).enabled, t.enabled);
+        EXPECT_EQ(LayoutOf(t.name).interval, t.interval);
+        EXPECT_EQ(LayoutOf(t.name).enabled, t.enabled);
     }
-    EXPECT_EQ(layoutOf("QXLogger_OSC").seriesCount, 4);
-    EXPECT_EQ(layoutOf("AnalisatorChart").seriesCount, 1);
+    EXPECT_EQ(LayoutOf("QXLogger_OSC").seriesCount, 4);
+    EXPECT_EQ(LayoutOf("AnalisatorChart").seriesCount, 1);
 }
 
 }  // namespace

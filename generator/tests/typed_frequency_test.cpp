@@ -68,7 +68,8 @@ TEST_P(TypedFrequency, SelectsTheNearestEntryOrTurnsRed) {
 // 1.967 Hz (entry 763). 1000 Hz lies nearest to 999.27 Hz (prescaler 64, divider 128) on
 // channel 1 and to 1007.08 Hz (prescaler 256, divider 31) on channel 2. 6 187 500 Hz lies
 // halfway between entries 0 and 1: the lower frequency wins. Channel 2's entries 255 and 256
-// share one frequency: the first of them is taken.
+// share one frequency: the first of them is taken. A number beyond either end selects that end,
+// however far (a distance in double taken from 1E+23 is the same for every entry).
 INSTANTIATE_TEST_SUITE_P(
     Table, TypedFrequency,
     ::testing::Values(
@@ -82,7 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"32226,5625", ',', 2, 255, 1, 255}, TypedCase{"8.25E+6", ',', 1, -1},
         TypedCase{"8,25E+6", '.', 2, -1}, TypedCase{"abc", ',', 1, -1}, TypedCase{"", ',', 2, -1},
         TypedCase{"1000 Гц", ',', 1, -1}, TypedCase{"0", ',', 1, -1},
-        TypedCase{"-1000", ',', 2, -1}, TypedCase{"1E+39", ',', 1, -1}));
+        TypedCase{"-1000", ',', 2, -1}, TypedCase{"1E+39", ',', 1, -1},
+        // Far out of range: above the highest entry the highest, below the lowest the lowest,
+        // up to the largest and down to the smallest float.
+        TypedCase{"1E+23", ',', 1, 0, 1, 0}, TypedCase{"1E+23", ',', 2, 0, 1, 0},
+        TypedCase{"3E+38", ',', 1, 0, 1, 0}, TypedCase{"3,4E+38", ',', 2, 0, 1, 0},
+        TypedCase{"1E-30", ',', 1, 1087, 5, 255}, TypedCase{"1E-45", ',', 2, 763, 15, 255}));
 
 class TypedThenSwitched : public ::testing::Test, protected GeneratorFixture {
   protected:

@@ -143,7 +143,7 @@ TEST_P(Poll, ReadsTheAnswerAndAsksAgainForAnythingButAMeasurement) {
         link.attach(InstrumentKind::FreqMeter, dev);
     }
     CommandFrame buffer{};
-    EXPECT_EQ(link.PollMeasurement(InstrumentKind::FreqMeter, buffer), c.result);
+    EXPECT_EQ(link.pollMeasurement(InstrumentKind::FreqMeter, buffer), c.result);
     EXPECT_EQ(dev->gets, c.attached ? 1 : 0);
     if (c.result == PollResult::Measurement) {
         EXPECT_EQ(buffer, c.answer);

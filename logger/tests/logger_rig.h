@@ -43,7 +43,7 @@ class ScriptedLogger : public FakeHidDevice {
   public:
     ScriptedLogger()
         : FakeHidDevice(AcceptedManufacturers{}.first,
-                        productNames(InstrumentKind::Logger).current) {
+                        ProductNamesOf(InstrumentKind::Logger).current) {
         setCoefficient(1, {0x00, 0x00, 0x80, 0x3F});
         setCoefficient(2, {0x00, 0x00, 0x80, 0x3F});
     }

@@ -4,7 +4,7 @@
 # without recommended packages brings exactly the declared dependencies, after which
 #   - the package holds exactly the files listed below, in place, with their modes;
 #   - the programs find every library they need, answer --help from /usr/bin without a display,
-#     and both start their windows there;
+#     both windows start there, and vantrel-usbip-bench listens and stops on SIGTERM;
 #   - the installed desktop entry, metainfo and manual pages pass their validators;
 #   - the maintainer scripts ask udev to reload and re-trigger only where udev runs;
 #   - purging removes every file and folder the package brought, and nothing else is left.
@@ -19,6 +19,7 @@ set -euo pipefail
 expected_files=(
     "/usr/bin/vantrel 755"
     "/usr/bin/vantrel-demo 755"
+    "/usr/bin/vantrel-usbip-bench 755"
     "/usr/lib/udev/rules.d/70-vantrel.rules 644"
     "/usr/share/applications/org.vantrel.Vantrel.desktop 644"
     "/usr/share/doc/vantrel/changelog.Debian.gz 644"
@@ -26,6 +27,7 @@ expected_files=(
     "/usr/share/icons/hicolor/scalable/apps/org.vantrel.Vantrel.svg 644"
     "/usr/share/lintian/overrides/vantrel 644"
     "/usr/share/man/man1/vantrel-demo.1.gz 644"
+    "/usr/share/man/man1/vantrel-usbip-bench.1.gz 644"
     "/usr/share/man/man1/vantrel.1.gz 644"
     "/usr/share/metainfo/org.vantrel.Vantrel.metainfo.xml 644"
     "/usr/share/vantrel/translations/vantrel_en.qm 644"
@@ -121,7 +123,7 @@ in_root() {
     # Only what apt installed for the Depends line is there: every library the programs need
     # is found, and they run from their installed path.
     local program missing
-    for program in vantrel vantrel-demo; do
+    for program in vantrel vantrel-demo vantrel-usbip-bench; do
         missing=$(chroot "$root" ldd "/usr/bin/$program" | grep 'not found' || true)
         [ -z "$missing" ] || fail "$program misses libraries: $missing"
     done
@@ -139,9 +141,19 @@ in_root() {
         grep -q -- '--record-dir <DIR>' <<< "$help" || fail "$program --help: $help"
         [ "$program" != vantrel ] || sed 's/^/    /' <<< "$help"
     done
+    help=$(chroot "$root" env -i PATH=/usr/bin:/bin /usr/bin/vantrel-usbip-bench --help 2>&1) ||
+        fail "vantrel-usbip-bench --help: $help"
+    grep -q -- '--offer LIST' <<< "$help" || fail "vantrel-usbip-bench --help: $help"
+    # The server listens (on 127.0.0.1, any free port) until it is stopped: SIGTERM from timeout
+    # after 2 s, which it answers by ending cleanly.
+    local served rc
+    served=$(chroot "$root" env -i PATH=/usr/bin:/bin timeout 2 /usr/bin/vantrel-usbip-bench \
+        --port 0 2>&1) && rc=0 || rc=$?
+    [ "$rc" -eq 124 ] && grep -q '^listening on 127\.0\.0\.1:' <<< "$served" &&
+        grep -q '^stopped$' <<< "$served" || fail "vantrel-usbip-bench ended with $rc: $served"
     # The windows (offscreen) run until they are closed: still running after 5 s means they
     # started. Both programs at once.
-    local pids=() rc
+    local pids=()
     for program in vantrel vantrel-demo; do
         chroot "$root" env -i PATH=/usr/bin:/bin HOME=/root QT_QPA_PLATFORM=offscreen \
             timeout 5 "/usr/bin/$program" > "$root/tmp/$program.log" 2>&1 &
@@ -160,7 +172,7 @@ in_root() {
     [ "$rc" -eq 124 ] || { cat "$root/tmp/vantrel-en.log"; fail "vantrel --lang en ended with $rc"; }
     ! grep -q 'no readable English translation' "$root/tmp/vantrel-en.log" ||
         fail "the installed vantrel finds no English translation"
-    step "vantrel and vantrel-demo run from /usr/bin with the declared dependencies"
+    step "vantrel, vantrel-demo and vantrel-usbip-bench run from /usr/bin as installed"
 
     # The installed files as software centres and menus read them.
     desktop-file-validate "$root/usr/share/applications/org.vantrel.Vantrel.desktop" ||

@@ -40,7 +40,10 @@ class DiscoveryTest : public ::testing::Test {
     int loggerReads = 0, meterReads = 0;
     bool timerOnDuringRead = true;
     InstrumentAttachments attachments;
-    Discovery discovery{link, attachments.handlers()};
+    // Wired as Program wires them (it does more on a removal: the readouts and the sessions).
+    Discovery discovery{link,
+                        {[this](InstrumentKind k) { attachments.attached(k); },
+                         [this](InstrumentKind k) { attachments.removed(k); }}};
 };
 
 struct ArrivalCase {

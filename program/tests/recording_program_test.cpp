@@ -97,7 +97,7 @@ TEST_F(ProgramRecording, LinesAcrossMidnightCarryTheDateOfTheirOwnReading) {
         simClock.advance(50);
         window.QXFrequencyMeter_Timer.fire();
     }
-    const std::vector<std::string> lines = testing::splitLines(dir.read("f31122012235959.csv"));
+    const std::vector<std::string> lines = testing::SplitLines(dir.read("f31122012235959.csv"));
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0].substr(0, 19), "31122012;235959999;");
     EXPECT_EQ(lines[1].substr(0, 19), "01012013;000000005;");

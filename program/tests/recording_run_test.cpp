@@ -15,7 +15,7 @@
 namespace vantrel {
 namespace {
 
-using testing::splitLines;
+using testing::SplitLines;
 using testing::TempDir;
 
 int totalPoints(FakeChart& chart) {
@@ -61,7 +61,7 @@ class RecordingRun : public ::testing::TestWithParam<char> {
     }
     std::string stamp() const {
         std::string s;
-        appendTimeStamp(s, window.clock.date, window.clock.time);
+        AppendTimeStamp(s, window.clock.date, window.clock.time);
         return s;
     }
 
@@ -155,9 +155,9 @@ TEST_P(RecordingRun, EveryAcceptedAnswerGivesOneLineInOrder) {
     EXPECT_LT(meterLines.size(), 88u);
     EXPECT_EQ(dir.names(), (std::set<std::string>{loggerFile, meterFile}));
 
-    EXPECT_EQ(splitLines(dir.read(meterFile)), meterLines);
+    EXPECT_EQ(SplitLines(dir.read(meterFile)), meterLines);
 
-    const std::vector<std::string> lines = splitLines(dir.read(loggerFile));
+    const std::vector<std::string> lines = SplitLines(dir.read(loggerFile));
     ASSERT_EQ(lines.size(), loggerStamps.size());
     const std::regex head("(\\d{8};\\d{9};)(\\d{1,3});(.*)\r\n");
     bool sawEightBit = false, sawTenBit = false;

@@ -32,7 +32,10 @@ class SimDiscovery : public ::testing::Test {
     FakeTimer loggerTimer, meterTimer;
     int loggerReads = 0, meterReads = 0;
     InstrumentAttachments attachments;
-    Discovery discovery{link, attachments.handlers()};
+    // Wired as Program wires them (it does more on a removal: the readouts and the sessions).
+    Discovery discovery{link,
+                        {[this](InstrumentKind k) { attachments.attached(k); },
+                         [this](InstrumentKind k) { attachments.removed(k); }}};
 };
 
 TEST_F(SimDiscovery, PluggingTheThreeModelsAttachesAllThreeKinds) {

@@ -38,7 +38,7 @@ class StripView : public ::testing::Test {
     ManualController hid;
     Program program;
     std::shared_ptr<FakeHidDevice> meter = std::make_shared<FakeHidDevice>(
-        AcceptedManufacturers{}.first, productNames(InstrumentKind::FreqMeter).current);
+        AcceptedManufacturers{}.first, ProductNamesOf(InstrumentKind::FreqMeter).current);
 };
 
 TEST_F(StripView, CursorShowsTimeFrequencyAndState) {

@@ -25,7 +25,7 @@ namespace vantrel {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::splitLines;
+using testing::SplitLines;
 using testing::TempDir;
 
 constexpr int kPeriodMs = 10;
@@ -61,7 +61,7 @@ class WedgeRun : public ::testing::Test {
     }
     std::string stamp() const {
         std::string s;
-        appendTimeStamp(s, window.clock.date, window.clock.time);
+        AppendTimeStamp(s, window.clock.date, window.clock.time);
         return s;
     }
 
@@ -152,8 +152,8 @@ TEST_F(WedgeRun, TheMeterGoesOnAndTheLoggerResumesWithNoLineLostOrTorn) {
     EXPECT_EQ(window.QXLogger_Label.hint().find(kNotAnsweringHint), std::string::npos);
     EXPECT_EQ(window.QXLogger_Label.fontColor(), colors::Green);
 
-    EXPECT_EQ(splitLines(dir.read(meterFile)), meterLines);
-    const std::vector<std::string> lines = splitLines(dir.read(loggerFile));
+    EXPECT_EQ(SplitLines(dir.read(meterFile)), meterLines);
+    const std::vector<std::string> lines = SplitLines(dir.read(loggerFile));
     ASSERT_EQ(lines.size(), loggerStamps.size());
     const std::regex shape("(\\d{8};\\d{9};)\\d{1,3};[-0-9,;]*\r\n");
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -65,7 +65,7 @@ TEST(WriteAll, CompletesShortWritesRetriesInterruptedOnesStopsAtFailures) {
         g_written.clear();
         g_calls = 0;
         off_t offset = 100;
-        EXPECT_EQ(writeAll(7, "05032013;090703045;", offset, scriptedWrite), c.complete) << c.what;
+        EXPECT_EQ(WriteAll(7, "05032013;090703045;", offset, scriptedWrite), c.complete) << c.what;
         EXPECT_EQ(g_written, c.written) << c.what;
         EXPECT_EQ(offset, 100 + static_cast<off_t>(g_written.size())) << c.what;
         EXPECT_EQ(g_calls, c.calls) << c.what;
@@ -81,7 +81,7 @@ TEST(CreateNewFile, NeverOpensTruncatesOrFollowsWhatExists) {
 
     for (const char* name : {"taken.csv", "link.csv", "dangling.csv"}) {
         errno = 0;
-        EXPECT_EQ(createNewFile(dir.prefix() + name), -1) << name;
+        EXPECT_EQ(CreateNewFile(dir.prefix() + name), -1) << name;
         EXPECT_EQ(errno, EEXIST) << name;
     }
     EXPECT_EQ(dir.read("taken.csv"), "first recording\r\n");
@@ -94,7 +94,7 @@ TEST(CreateNewFile, ModeIsReadWriteForAllLessTheUmask) {
     for (const mode_t mask : {mode_t{022}, mode_t{002}, mode_t{077}}) {
         const mode_t previous = ::umask(mask);
         const std::string path = dir.prefix() + "m" + std::to_string(mask) + ".csv";
-        const int fd = createNewFile(path);
+        const int fd = CreateNewFile(path);
         ::umask(previous);
         ASSERT_GE(fd, 0);
         struct stat st {};

@@ -18,7 +18,7 @@
 namespace vantrel {
 namespace {
 
-using testing::splitLines;
+using testing::SplitLines;
 using testing::TempDir;
 using State = RecordSession::FileState;
 
@@ -357,7 +357,7 @@ TEST(RecordSessionFailure, DiskFullTurnsTheLabelRedUntilTheNextWholeLine) {
 
     EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), "GGGRRGRS");
     // Only whole lines: the fragments of the failed lines were cut off.
-    EXPECT_EQ(splitLines(dir.read("f15092012172546.csv")),
+    EXPECT_EQ(SplitLines(dir.read("f15092012172546.csv")),
               (std::vector<std::string>{
                   "15092012;172546000;1001;1\r\n", "15092012;172546000;1002;1\r\n",
                   "15092012;172546000;1003;1\r\n", "15092012;172546000;1006;1\r\n"}));

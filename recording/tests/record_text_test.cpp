@@ -27,7 +27,7 @@ TEST(RecordFileName, PrefixDateTimeWithoutSeparators) {
         {'f', {2012, 9, 15}, {17, 25, 46, 0}, 12, "f15092012172546-12.csv"},
     };
     for (const NameCase& c : cases) {
-        EXPECT_EQ(recordFileName(c.prefix, c.date, c.time, c.suffix), c.name) << c.name;
+        EXPECT_EQ(RecordFileName(c.prefix, c.date, c.time, c.suffix), c.name) << c.name;
     }
 }
 
@@ -50,7 +50,7 @@ TEST(RecordTimeStamp, PaddedDateAndTimeEachEndedBySemicolon) {
     };
     for (const StampCase& c : cases) {
         std::string out = "x";
-        appendTimeStamp(out, c.date, c.time);
+        AppendTimeStamp(out, c.date, c.time);
         EXPECT_EQ(out, std::string("x") + c.stamp);
         EXPECT_EQ(out.size(), 20u);
     }
@@ -64,7 +64,7 @@ TEST(RecordDecimal, SignOnlyWhenNegativeAndNoLeadingZeros) {
                                                        {-2147483648LL, "-2147483648"}};
     for (const auto& [value, text] : cases) {
         std::string out;
-        appendDecimal(out, value);
+        AppendDecimal(out, value);
         EXPECT_EQ(out, text);
     }
 }

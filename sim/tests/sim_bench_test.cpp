@@ -10,10 +10,10 @@
 namespace vantrel::sim {
 namespace {
 
-using testing::fetch;
-using testing::frameOf;
-using testing::registerFrame;
-using testing::send;
+using testing::Fetch;
+using testing::FrameOf;
+using testing::RegisterFrame;
+using testing::Send;
 
 // A bench whose notifications are written down in order, "+" for arrival, "-" for removal.
 class SimBenchTest : public ::testing::Test {
@@ -68,7 +68,7 @@ TEST_F(SimBenchTest, UnpluggedInstrumentFailsEveryTransfer) {
     ASSERT_TRUE(meter.openChannel());
     bench.unplug(InstrumentKind::FreqMeter);
     EXPECT_FALSE(meter.channelOpen());
-    EXPECT_FALSE(send(meter, frameOf({1, 1, 0, 0, 0, 0, 0})));
+    EXPECT_FALSE(Send(meter, FrameOf({1, 1, 0, 0, 0, 0, 0})));
     EXPECT_FALSE(meter.openChannel());
 }
 
@@ -76,23 +76,23 @@ TEST_F(SimBenchTest, ReplugIsAFreshStartThatKeepsTheCoefficients) {
     bench.plug(InstrumentKind::Logger);
     SimLogger& logger = bench.logger();
     logger.openChannel();
-    send(logger, registerFrame(6, 1, 20, 0x40));  // lowest byte of input 2's coefficient
-    send(logger, frameOf({2, 2, 0x06, 0, 0, 0, 0}));
+    Send(logger, RegisterFrame(6, 1, 20, 0x40));  // lowest byte of input 2's coefficient
+    Send(logger, FrameOf({2, 2, 0x06, 0, 0, 0, 0}));
     bench.unplug(InstrumentKind::Logger);
     bench.plug(InstrumentKind::Logger);
     EXPECT_FALSE(logger.channelOpen());
     logger.openChannel();
-    EXPECT_EQ(fetch(logger), CommandFrame{}) << "no answer before the first command";
+    EXPECT_EQ(Fetch(logger), CommandFrame{}) << "no answer before the first command";
     EXPECT_EQ(logger.mode(), 0);
-    send(logger, registerFrame(5, 3, 20));
-    EXPECT_EQ(fetch(logger)->at(4), 0x40);
+    Send(logger, RegisterFrame(5, 3, 20));
+    EXPECT_EQ(Fetch(logger)->at(4), 0x40);
 }
 
 TEST_F(SimBenchTest, RemovalOfAVanishedInstrumentComesBeforeItsNextArrival) {
     bench.plug(InstrumentKind::Logger);
     bench.logger().openChannel();
     bench.logger().vanishAtTransfer(1);
-    EXPECT_FALSE(fetch(bench.logger()).has_value());
+    EXPECT_FALSE(Fetch(bench.logger()).has_value());
     EXPECT_TRUE(bench.hasPending());
     bench.plug(InstrumentKind::Logger);
     EXPECT_FALSE(bench.hasPending());
@@ -109,13 +109,13 @@ TEST(SimBenchLifetime, DeviceOutlivingTheBenchFailsQuietly) {
         bench.plugAll();
         meter = bench.device(InstrumentKind::FreqMeter);
         meter->openChannel();
-        send(*meter, frameOf({1, 1, 0, 0, 0, 0, 0}));
+        Send(*meter, FrameOf({1, 1, 0, 0, 0, 0, 0}));
         bench.freqMeter().vanishAtTransfer(2);
     }
-    const std::optional<CommandFrame> answer = fetch(*meter);
+    const std::optional<CommandFrame> answer = Fetch(*meter);
     ASSERT_TRUE(answer.has_value());
-    EXPECT_EQ(*answer, frameOf({1, 1, 0, 0, 0, 0, 0})) << "a generator that is gone: no signal";
-    EXPECT_FALSE(fetch(*meter).has_value()) << "vanished";
+    EXPECT_EQ(*answer, FrameOf({1, 1, 0, 0, 0, 0, 0})) << "a generator that is gone: no signal";
+    EXPECT_FALSE(Fetch(*meter).has_value()) << "vanished";
 }
 
 }  // namespace

@@ -14,16 +14,16 @@
 namespace vantrel {
 // How a test name shows the model it runs on.
 static void PrintTo(InstrumentKind kind, std::ostream* os) {
-    *os << productNames(kind).current;
+    *os << ProductNamesOf(kind).current;
 }
 }  // namespace vantrel
 
 namespace vantrel::sim {
 namespace {
 
-using testing::fetch;
-using testing::frameOf;
-using testing::send;
+using testing::Fetch;
+using testing::FrameOf;
+using testing::Send;
 
 class SimFaults : public ::testing::TestWithParam<InstrumentKind> {
   protected:
@@ -37,7 +37,7 @@ class SimFaults : public ::testing::TestWithParam<InstrumentKind> {
     SimInstrument& model() { return bench.instrument(GetParam()); }
     // A frame that every model echoes: a code none of them knows.
     static CommandFrame probe(std::uint8_t sequence) {
-        return frameOf({0x07, sequence, 0x01, 0x02, 0x03, 0x04, 0x05});
+        return FrameOf({0x07, sequence, 0x01, 0x02, 0x03, 0x04, 0x05});
     }
 
     ManualClock clock;
@@ -48,15 +48,15 @@ class SimFaults : public ::testing::TestWithParam<InstrumentKind> {
 
 TEST_P(SimFaults, FailedTransferReachesNothingAndTheNextOneWorks) {
     model().failTransfer(2);
-    EXPECT_TRUE(send(model(), probe(1)));   // transfer 1
-    EXPECT_FALSE(send(model(), probe(2)));  // transfer 2
+    EXPECT_TRUE(Send(model(), probe(1)));   // transfer 1
+    EXPECT_FALSE(Send(model(), probe(2)));  // transfer 2
     EXPECT_EQ(model().framesReceived(), 1u);
-    EXPECT_EQ(fetch(model()), probe(1)) << "transfer 3 answers the frame that did arrive";
+    EXPECT_EQ(Fetch(model()), probe(1)) << "transfer 3 answers the frame that did arrive";
     EXPECT_EQ(model().transferCount(), 3u);
 }
 
 TEST_P(SimFaults, FailedGetWritesNothing) {
-    send(model(), probe(1));
+    Send(model(), probe(1));
     model().failTransfer(1);
     HidFeatureReport report{};
     report[4] = 0x5A;
@@ -66,8 +66,8 @@ TEST_P(SimFaults, FailedGetWritesNothing) {
 
 TEST_P(SimFaults, ThrowingTransferThrowsOnceAndTheLinkTurnsItIntoFalse) {
     model().throwAtTransfer(1);
-    EXPECT_THROW(send(model(), probe(1)), TransferError);
-    EXPECT_TRUE(send(model(), probe(2)));
+    EXPECT_THROW(Send(model(), probe(1)), TransferError);
+    EXPECT_TRUE(Send(model(), probe(2)));
 
     Link link;
     link.attach(GetParam(), bench.device(GetParam()));
@@ -82,25 +82,25 @@ TEST_P(SimFaults, RefusedChannelFailsEveryTransfer) {
     model().closeChannel();
     model().setRefuseOpen(true);
     EXPECT_FALSE(model().openChannel());
-    EXPECT_FALSE(send(model(), probe(1)));
-    EXPECT_FALSE(fetch(model()).has_value());
+    EXPECT_FALSE(Send(model(), probe(1)));
+    EXPECT_FALSE(Fetch(model()).has_value());
     model().setRefuseOpen(false);
     EXPECT_TRUE(model().openChannel());
-    EXPECT_TRUE(send(model(), probe(2)));
+    EXPECT_TRUE(Send(model(), probe(2)));
 }
 
 TEST_P(SimFaults, ClosedChannelFailsEveryTransfer) {
     model().closeChannel();
-    EXPECT_FALSE(send(model(), probe(1)));
-    EXPECT_FALSE(fetch(model()).has_value());
+    EXPECT_FALSE(Send(model(), probe(1)));
+    EXPECT_FALSE(Fetch(model()).has_value());
     EXPECT_EQ(model().framesReceived(), 0u);
 }
 
 TEST_P(SimFaults, VanishingInstrumentFailsFromThenOnAndTheBenchReportsItsRemoval) {
     model().vanishAtTransfer(2);
-    EXPECT_TRUE(fetch(model()).has_value());
-    EXPECT_FALSE(send(model(), probe(1)));
-    EXPECT_FALSE(fetch(model()).has_value());
+    EXPECT_TRUE(Fetch(model()).has_value());
+    EXPECT_FALSE(Send(model(), probe(1)));
+    EXPECT_FALSE(Fetch(model()).has_value());
     EXPECT_FALSE(model().openChannel());
     EXPECT_FALSE(bench.plugged(GetParam()));
     EXPECT_EQ(hookCalls, 1);
@@ -109,24 +109,24 @@ TEST_P(SimFaults, VanishingInstrumentFailsFromThenOnAndTheBenchReportsItsRemoval
     bench.runPending();
     ASSERT_EQ(removed.size(), 1u);
     EXPECT_EQ(removed[0], bench.device(GetParam()));
-    EXPECT_EQ(removed[0]->productString(), productNames(GetParam()).current)
+    EXPECT_EQ(removed[0]->productString(), ProductNamesOf(GetParam()).current)
         << "its strings can still be read";
     EXPECT_FALSE(bench.unplug(GetParam())) << "already gone";
 
     bench.plug(GetParam());
     EXPECT_TRUE(model().openChannel());
-    EXPECT_TRUE(send(model(), probe(3)));
+    EXPECT_TRUE(Send(model(), probe(3)));
 }
 
 TEST_P(SimFaults, TimedHangBlocksThatLongThenFailsAndReachesNothing) {
     using namespace std::chrono_literals;
     model().hangAtTransfer(2, 30ms);
-    EXPECT_TRUE(send(model(), probe(1)));
+    EXPECT_TRUE(Send(model(), probe(1)));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(send(model(), probe(2)));
+    EXPECT_FALSE(Send(model(), probe(2)));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
     EXPECT_EQ(model().framesReceived(), 1u);
-    EXPECT_EQ(fetch(model()), probe(1)) << "the hung frame never arrived";
+    EXPECT_EQ(Fetch(model()), probe(1)) << "the hung frame never arrived";
     EXPECT_TRUE(bench.plugged(GetParam())) << "a hang is no removal";
 }
 
@@ -150,7 +150,7 @@ TEST_P(SimHangEnds, AnOpenEndedHangLastsUntilItsEnd) {
     model.hangAtTransfer(1);
     model.hangAtTransfer(3);
     std::future<bool> stuck = std::async(std::launch::async, [&model] {
-        return send(model, frameOf({0x07, 1, 0, 0, 0, 0, 0}));
+        return Send(model, FrameOf({0x07, 1, 0, 0, 0, 0, 0}));
     });
     while (model.hanging() == 0) {
         std::this_thread::yield();
@@ -163,8 +163,8 @@ TEST_P(SimHangEnds, AnOpenEndedHangLastsUntilItsEnd) {
     EXPECT_EQ(model.present(), c.presentAfter);
     if (c.presentAfter) {
         // Released: the planned hang at transfer 3 is dropped too.
-        EXPECT_TRUE(send(model, frameOf({0x07, 2, 0, 0, 0, 0, 0})));
-        EXPECT_TRUE(send(model, frameOf({0x07, 3, 0, 0, 0, 0, 0})));
+        EXPECT_TRUE(Send(model, FrameOf({0x07, 2, 0, 0, 0, 0, 0})));
+        EXPECT_TRUE(Send(model, FrameOf({0x07, 3, 0, 0, 0, 0, 0})));
         EXPECT_EQ(model.framesReceived(), 2u);
     }
 }
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(EveryModel, SimFaults,
                          ::testing::Values(InstrumentKind::Logger, InstrumentKind::Generator,
                                            InstrumentKind::FreqMeter),
                          [](const auto& tp) {
-                             return std::string(productNames(tp.param).current);
+                             return std::string(ProductNamesOf(tp.param).current);
                          });
 
 TEST(SimFaultPlan, KMustBeAtLeastOne) {

@@ -12,17 +12,17 @@
 namespace vantrel::sim {
 namespace {
 
-using testing::fetch;
-using testing::frameOf;
-using testing::registerFrame;
-using testing::send;
+using testing::Fetch;
+using testing::FrameOf;
+using testing::RegisterFrame;
+using testing::Send;
 
 class SimFreqMeterTest : public ::testing::Test {
   protected:
     SimFreqMeterTest() { meter.openChannel(); }
     CommandFrame measure() {
-        EXPECT_TRUE(send(meter, frameOf({1, 3, 0, 0, 0, 0, 0})));
-        return fetch(meter).value_or(CommandFrame{});
+        EXPECT_TRUE(Send(meter, FrameOf({1, 3, 0, 0, 0, 0, 0})));
+        return Fetch(meter).value_or(CommandFrame{});
     }
     ManualClock clock{1000};
     SimFreqMeter meter{clock, 11};
@@ -64,7 +64,7 @@ TEST_F(SimFreqMeterTest, AnswerFollowsTheInputWithoutAnotherRequest) {
     meter.setInputFrequency(1000);
     measure();
     meter.setInputFrequency(455'000);  // 0x0006F158
-    const CommandFrame a = fetch(meter).value();
+    const CommandFrame a = Fetch(meter).value();
     EXPECT_EQ(a[3] | (a[4] << 8) | (a[5] << 16) | (a[6] << 24), 455'000);
 }
 
@@ -81,12 +81,12 @@ TEST_F(SimFreqMeterTest, CoefficientWriteThenReadBack) {
     // 1000 / 1010 as a float, 0x3F7D7721, least significant byte first.
     const std::array<std::uint8_t, 4> bytes{0x21, 0x77, 0x7D, 0x3F};
     for (std::uint16_t i = 0; i < 4; ++i) {
-        ASSERT_TRUE(send(meter, registerFrame(6, 1, static_cast<std::uint16_t>(16 + i), bytes[i])));
+        ASSERT_TRUE(Send(meter, RegisterFrame(6, 1, static_cast<std::uint16_t>(16 + i), bytes[i])));
     }
     for (std::uint16_t i = 0; i < 4; ++i) {
-        ASSERT_TRUE(send(meter, registerFrame(5, 2, static_cast<std::uint16_t>(16 + i))));
-        EXPECT_EQ(fetch(meter),
-                  frameOf({5, 2, static_cast<std::uint8_t>(16 + i), 0, bytes[i], 0, 0}));
+        ASSERT_TRUE(Send(meter, RegisterFrame(5, 2, static_cast<std::uint16_t>(16 + i))));
+        EXPECT_EQ(Fetch(meter),
+                  FrameOf({5, 2, static_cast<std::uint8_t>(16 + i), 0, bytes[i], 0, 0}));
     }
     EXPECT_EQ(meter.coefficient(), std::bit_cast<float>(0x3F7D7721u));
 }
@@ -94,16 +94,16 @@ TEST_F(SimFreqMeterTest, CoefficientWriteThenReadBack) {
 TEST_F(SimFreqMeterTest, CoefficientStartsAtOneAndEndsAt19) {
     const std::array<std::uint8_t, 5> expected{0x00, 0x00, 0x80, 0x3F, 0xFF};  // 16..20
     for (std::uint16_t i = 0; i < 5; ++i) {
-        ASSERT_TRUE(send(meter, registerFrame(5, 1, static_cast<std::uint16_t>(16 + i))));
-        EXPECT_EQ(fetch(meter)->at(4), expected[i]) << "address " << 16 + i;
+        ASSERT_TRUE(Send(meter, RegisterFrame(5, 1, static_cast<std::uint16_t>(16 + i))));
+        EXPECT_EQ(Fetch(meter)->at(4), expected[i]) << "address " << 16 + i;
     }
 }
 
 TEST_F(SimFreqMeterTest, CalibrationCommandsStopMeasuring) {
     meter.setInputFrequency(1000);
     measure();
-    ASSERT_TRUE(send(meter, registerFrame(5, 4, 16)));
-    EXPECT_EQ(fetch(meter)->at(0), 5);
+    ASSERT_TRUE(Send(meter, RegisterFrame(5, 4, 16)));
+    EXPECT_EQ(Fetch(meter)->at(0), 5);
     EXPECT_FALSE(meter.measuring());
 }
 
@@ -114,11 +114,11 @@ TEST(SimFreqMeterJitter, StaysWithinItsCountsAndIsReproducible) {
         meter.setInputFrequency(1000);
         meter.setCountJitter(1);
         meter.openChannel();
-        send(meter, frameOf({1, 1, 0, 0, 0, 0, 0}));
+        Send(meter, FrameOf({1, 1, 0, 0, 0, 0, 0}));
         std::vector<int> out;
         for (int i = 0; i < 100; ++i) {
             clock.advance(10);
-            const CommandFrame a = fetch(meter).value();
+            const CommandFrame a = Fetch(meter).value();
             out.push_back(a[3] | (a[4] << 8));
         }
         return out;
@@ -140,19 +140,19 @@ TEST(SimFreqMeterWiring, CountsGeneratorOutput1) {
     SimFreqMeter& meter = bench.freqMeter();
     generator.openChannel();
     meter.openChannel();
-    send(meter, frameOf({1, 1, 0, 0, 0, 0, 0}));
+    Send(meter, FrameOf({1, 1, 0, 0, 0, 0, 0}));
     auto count = [&] {
-        const CommandFrame a = fetch(meter).value();
+        const CommandFrame a = Fetch(meter).value();
         return a[3] | (a[4] << 8) | (a[5] << 16) | (a[6] << 24);
     };
     EXPECT_EQ(count(), 0) << "a stopped timer gives no signal";
-    send(generator, frameOf({0x02, 0x01, 0x00, 0x42, 0x02, 0x20, 0x00}));  // 31 250 Hz
+    Send(generator, FrameOf({0x02, 0x01, 0x00, 0x42, 0x02, 0x20, 0x00}));  // 31 250 Hz
     EXPECT_EQ(count(), 31'250);
-    send(generator, frameOf({0x02, 0x02, 0x20, 0x81, 0x10, 0x00, 0x00}));  // channel 2 only
+    Send(generator, FrameOf({0x02, 0x02, 0x20, 0x81, 0x10, 0x00, 0x00}));  // channel 2 only
     EXPECT_EQ(count(), 31'250);
-    send(generator, frameOf({0x02, 0x03, 0x05, 0x42, 0x02, 0x20, 0x00}));  // output 1 to the PC
+    Send(generator, FrameOf({0x02, 0x03, 0x05, 0x42, 0x02, 0x20, 0x00}));  // output 1 to the PC
     EXPECT_EQ(count(), 0);
-    EXPECT_EQ(fetch(meter)->at(2), 0);
+    EXPECT_EQ(Fetch(meter)->at(2), 0);
 }
 
 }  // namespace

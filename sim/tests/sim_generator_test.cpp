@@ -19,10 +19,10 @@ void PrintTo(const OutputSignal& s, std::ostream* os) {
 
 namespace {
 
-using testing::fetch;
-using testing::frameOf;
-using testing::registerFrame;
-using testing::send;
+using testing::Fetch;
+using testing::FrameOf;
+using testing::RegisterFrame;
+using testing::Send;
 
 OutputSignal square(double hz) {
     return {true, hz, false};
@@ -47,7 +47,7 @@ TEST_P(SimGeneratorControl, OutputsFollowTheControlFrames) {
     SimGenerator generator;
     ASSERT_TRUE(generator.openChannel());
     for (const auto& bytes : GetParam().frames) {
-        ASSERT_TRUE(send(generator, frameOf(bytes)));
+        ASSERT_TRUE(Send(generator, FrameOf(bytes)));
     }
     EXPECT_EQ(generator.output(1), GetParam().out1);
     EXPECT_EQ(generator.output(2), GetParam().out2);
@@ -130,33 +130,33 @@ TEST(SimGenerator, ControlFrameIsAnsweredWithItself) {
     SimGenerator generator;
     generator.openChannel();
     const CommandFrame frame{0x02, 0x01, 0x00, 0x42, 0x01, 0x01, 0x00, 0xBB};
-    ASSERT_TRUE(send(generator, frame));
-    EXPECT_EQ(fetch(generator), frame);
+    ASSERT_TRUE(Send(generator, frame));
+    EXPECT_EQ(Fetch(generator), frame);
 }
 
 TEST(SimGenerator, RegisterWriteThenReadBack) {
     SimGenerator generator;
     generator.openChannel();
-    ASSERT_TRUE(send(generator, registerFrame(4, 1, 5, 7)));
-    EXPECT_EQ(fetch(generator), (CommandFrame{0x04, 0x01, 0x05, 0x00, 0x07, 0x00, 0x00, 0xF3}));
-    ASSERT_TRUE(send(generator, registerFrame(3, 9, 5)));
-    EXPECT_EQ(fetch(generator), (CommandFrame{0x03, 0x09, 0x05, 0x00, 0x07, 0x00, 0x00, 0xF3}));
+    ASSERT_TRUE(Send(generator, RegisterFrame(4, 1, 5, 7)));
+    EXPECT_EQ(Fetch(generator), (CommandFrame{0x04, 0x01, 0x05, 0x00, 0x07, 0x00, 0x00, 0xF3}));
+    ASSERT_TRUE(Send(generator, RegisterFrame(3, 9, 5)));
+    EXPECT_EQ(Fetch(generator), (CommandFrame{0x03, 0x09, 0x05, 0x00, 0x07, 0x00, 0x00, 0xF3}));
 }
 
 TEST(SimGenerator, RegistersAboveTheFileReadAsFFAndDoNotAlias) {
     SimGenerator generator;
     generator.openChannel();
-    ASSERT_TRUE(send(generator, registerFrame(4, 1, 0x0102, 0x33)));  // 258
-    ASSERT_TRUE(send(generator, registerFrame(3, 2, 0x0102)));
-    EXPECT_EQ(fetch(generator), (CommandFrame{0x03, 0x02, 0x02, 0x01, 0xFF, 0x00, 0x00, 0xFD}));
+    ASSERT_TRUE(Send(generator, RegisterFrame(4, 1, 0x0102, 0x33)));  // 258
+    ASSERT_TRUE(Send(generator, RegisterFrame(3, 2, 0x0102)));
+    EXPECT_EQ(Fetch(generator), (CommandFrame{0x03, 0x02, 0x02, 0x01, 0xFF, 0x00, 0x00, 0xFD}));
     EXPECT_EQ(generator.registerValue(2), 0) << "258 must not reach address 2";
 }
 
 TEST(SimGenerator, PowerUpClearsRegistersAndStopsTheOutputs) {
     SimGenerator generator;
     generator.openChannel();
-    send(generator, registerFrame(4, 1, 9, 0x44));
-    send(generator, frameOf({0x02, 0x02, 0x10, 0x42, 0x01, 0x01, 0x00}));
+    Send(generator, RegisterFrame(4, 1, 9, 0x44));
+    Send(generator, FrameOf({0x02, 0x02, 0x10, 0x42, 0x01, 0x01, 0x00}));
     generator.powerUp();
     EXPECT_EQ(generator.registerValue(9), 0);
     EXPECT_EQ(generator.output(1), square(0));
@@ -166,9 +166,9 @@ TEST(SimGenerator, PowerUpClearsRegistersAndStopsTheOutputs) {
 TEST(SimGenerator, MeasureCommandIsNotItsOwnAndIsEchoed) {
     SimGenerator generator;
     generator.openChannel();
-    const CommandFrame request = frameOf({0x01, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00});
-    ASSERT_TRUE(send(generator, request));
-    EXPECT_EQ(fetch(generator), request);
+    const CommandFrame request = FrameOf({0x01, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00});
+    ASSERT_TRUE(Send(generator, request));
+    EXPECT_EQ(Fetch(generator), request);
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 namespace vantrel::sim {
 namespace {
 
-using testing::fetch;
-using testing::frameOf;
-using testing::registerFrame;
-using testing::send;
+using testing::Fetch;
+using testing::FrameOf;
+using testing::RegisterFrame;
+using testing::Send;
 
 // Input 1: a 3 V..5 V square wave at 10 Hz; input 2: 7.5 V DC; no noise. Measuring starts at
 // 1000 ms and the answer is read at 1125 ms, where input 1 is high (5 V) and the peak detector
@@ -30,12 +30,12 @@ class SimLoggerAnswers : public ::testing::Test {
     }
     // Mode command (sequence 1), then command 1 (sequence 2), at 1000 ms.
     void startMeasuring(std::uint8_t mode) {
-        ASSERT_TRUE(send(logger, frameOf({2, 1, mode, 0, 0, 0, 0})));
-        ASSERT_TRUE(send(logger, frameOf({1, 2, 0, 0, 0, 0, 0})));
+        ASSERT_TRUE(Send(logger, FrameOf({2, 1, mode, 0, 0, 0, 0})));
+        ASSERT_TRUE(Send(logger, FrameOf({1, 2, 0, 0, 0, 0, 0})));
     }
     CommandFrame answerAt(std::int64_t ms) {
         clock.set(ms);
-        const std::optional<CommandFrame> a = fetch(logger);
+        const std::optional<CommandFrame> a = Fetch(logger);
         EXPECT_TRUE(a.has_value());
         return a.value_or(CommandFrame{});
     }
@@ -83,7 +83,7 @@ TEST_F(SimLoggerAnswers, BeforeAnyCommandTheAnswerIsEightZeroBytes) {
 
 TEST_F(SimLoggerAnswers, ModeCommandIsAnsweredWithTheModeTakenAndStopsMeasuring) {
     startMeasuring(0);
-    ASSERT_TRUE(send(logger, frameOf({2, 9, 0xFE, 0x11, 0x22, 0x33, 0x44})));
+    ASSERT_TRUE(Send(logger, FrameOf({2, 9, 0xFE, 0x11, 0x22, 0x33, 0x44})));
     const CommandFrame expected{0x02, 0x09, 0x06, 0x00, 0x00, 0x00, 0x00, 0xF9};
     EXPECT_EQ(answerAt(1125), expected);
     EXPECT_EQ(answerAt(2000), expected) << "no measurement until the next command 1";
@@ -108,8 +108,8 @@ TEST_F(SimLoggerAnswers, VoltagesBeyondTheConverterRangeClip) {
     logger.setInput(2, Waveform::dc(9.0, 0.0));
     startMeasuring(0);
     EXPECT_EQ(answerAt(1125), (CommandFrame{0x01, 0x02, 0x18, 0x00, 0x00, 0xFF, 0x03, 0xE5}));
-    ASSERT_TRUE(send(logger, frameOf({2, 3, 0x02, 0, 0, 0, 0})));
-    ASSERT_TRUE(send(logger, frameOf({1, 4, 0, 0, 0, 0, 0})));
+    ASSERT_TRUE(Send(logger, FrameOf({2, 3, 0x02, 0, 0, 0, 0})));
+    ASSERT_TRUE(Send(logger, FrameOf({1, 4, 0, 0, 0, 0, 0})));
     EXPECT_EQ(answerAt(1130), (CommandFrame{0x01, 0x04, 0x1A, 0x00, 0x00, 0xFF, 0xFF, 0xE7}));
 }
 
@@ -129,18 +129,18 @@ TEST_F(SimLoggerAnswers, NoiseStaysWithinItsPeakAndVaries) {
 TEST_F(SimLoggerAnswers, CoefficientMemoryStartsAtOneAndReadsBackWhatWasWritten) {
     const std::array<std::uint8_t, 4> one{0x00, 0x00, 0x80, 0x3F};  // 1.0f
     for (std::uint16_t a = 16; a < 24; ++a) {
-        ASSERT_TRUE(send(logger, registerFrame(5, 1, a)));
-        EXPECT_EQ(fetch(logger)->at(4), one[(a - 16u) % 4]) << "address " << a;
+        ASSERT_TRUE(Send(logger, RegisterFrame(5, 1, a)));
+        EXPECT_EQ(Fetch(logger)->at(4), one[(a - 16u) % 4]) << "address " << a;
     }
     // 1.0416666f, least significant byte first, to input 1.
     const std::array<std::uint8_t, 4> bytes{0x55, 0x55, 0x85, 0x3F};
     for (std::uint16_t i = 0; i < 4; ++i) {
         ASSERT_TRUE(
-            send(logger, registerFrame(6, 7, static_cast<std::uint16_t>(16 + i), bytes[i])));
+            Send(logger, RegisterFrame(6, 7, static_cast<std::uint16_t>(16 + i), bytes[i])));
     }
-    EXPECT_EQ(fetch(logger), (CommandFrame{0x06, 0x07, 0x13, 0x00, 0x3F, 0x00, 0x00, 0xAD}));
-    ASSERT_TRUE(send(logger, registerFrame(5, 8, 17)));
-    EXPECT_EQ(fetch(logger), (CommandFrame{0x05, 0x08, 0x11, 0x00, 0x55, 0x00, 0x00, 0x99}));
+    EXPECT_EQ(Fetch(logger), (CommandFrame{0x06, 0x07, 0x13, 0x00, 0x3F, 0x00, 0x00, 0xAD}));
+    ASSERT_TRUE(Send(logger, RegisterFrame(5, 8, 17)));
+    EXPECT_EQ(Fetch(logger), (CommandFrame{0x05, 0x08, 0x11, 0x00, 0x55, 0x00, 0x00, 0x99}));
     EXPECT_EQ(logger.coefficient(1), std::bit_cast<float>(0x3F855555u));
     EXPECT_EQ(logger.coefficient(2), 1.0f);
 }
@@ -148,9 +148,9 @@ TEST_F(SimLoggerAnswers, CoefficientMemoryStartsAtOneAndReadsBackWhatWasWritten)
 TEST_F(SimLoggerAnswers, AddressesOutsideTheCoefficientsReadAsFFAndIgnoreWrites) {
     // 272 = 16 + 256: the whole 16-bit address counts.
     for (std::uint16_t a : {std::uint16_t{15}, std::uint16_t{24}, std::uint16_t{272}}) {
-        ASSERT_TRUE(send(logger, registerFrame(6, 1, a, 0x12)));
-        ASSERT_TRUE(send(logger, registerFrame(5, 2, a)));
-        EXPECT_EQ(fetch(logger)->at(4), 0xFF) << "address " << a;
+        ASSERT_TRUE(Send(logger, RegisterFrame(6, 1, a, 0x12)));
+        ASSERT_TRUE(Send(logger, RegisterFrame(5, 2, a)));
+        EXPECT_EQ(Fetch(logger)->at(4), 0xFF) << "address " << a;
     }
     EXPECT_EQ(logger.coefficient(1), 1.0f);
     EXPECT_EQ(logger.coefficient(2), 1.0f);
@@ -158,16 +158,16 @@ TEST_F(SimLoggerAnswers, AddressesOutsideTheCoefficientsReadAsFFAndIgnoreWrites)
 
 TEST_F(SimLoggerAnswers, UnknownCommandIsEchoedAndStopsMeasuring) {
     startMeasuring(0);
-    const CommandFrame request = frameOf({4, 5, 0x10, 0x00, 0x07, 0x00, 0x00});
-    ASSERT_TRUE(send(logger, request));
+    const CommandFrame request = FrameOf({4, 5, 0x10, 0x00, 0x07, 0x00, 0x00});
+    ASSERT_TRUE(Send(logger, request));
     EXPECT_EQ(answerAt(1125), request);
     EXPECT_FALSE(logger.measuring());
 }
 
 TEST_F(SimLoggerAnswers, FrameWithAWrongChecksumIsIgnored) {
-    CommandFrame request = frameOf({2, 1, 0x06, 0, 0, 0, 0});
+    CommandFrame request = FrameOf({2, 1, 0x06, 0, 0, 0, 0});
     request[7] ^= 0x01;
-    EXPECT_TRUE(send(logger, request)) << "the bus took it";
+    EXPECT_TRUE(Send(logger, request)) << "the bus took it";
     EXPECT_EQ(logger.mode(), 0);
     EXPECT_EQ(answerAt(1125), CommandFrame{});
 }
@@ -194,11 +194,11 @@ TEST(SimLoggerDeterminism, SameSeedAndClockGiveTheSameBytes) {
         std::vector<CommandFrame> answers;
         std::uint8_t seq = 0;
         for (int mode : {0, 2, 4, 5, 6}) {
-            send(logger, frameOf({2, ++seq, static_cast<std::uint8_t>(mode), 0, 0, 0, 0}));
-            send(logger, frameOf({1, ++seq, 0, 0, 0, 0, 0}));
+            Send(logger, FrameOf({2, ++seq, static_cast<std::uint8_t>(mode), 0, 0, 0, 0}));
+            Send(logger, FrameOf({1, ++seq, 0, 0, 0, 0, 0}));
             for (int i = 0; i < 40; ++i) {
                 clock.advance(7);
-                answers.push_back(fetch(logger).value());
+                answers.push_back(Fetch(logger).value());
             }
         }
         return answers;

@@ -19,7 +19,7 @@ class WaveformSpan : public ::testing::TestWithParam<SpanCase> {};
 
 TEST_P(WaveformSpan, HoldsTheExtremesOfTheInterval) {
     const SpanCase& c = GetParam();
-    const Span s = spanOver(c.wave, c.t0, c.t1);
+    const Span s = SpanOver(c.wave, c.t0, c.t1);
     EXPECT_NEAR(s.low, c.low, 1e-9);
     EXPECT_NEAR(s.high, c.high, 1e-9);
 }
@@ -42,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WaveformValue, SquareIsHighInTheFirstHalfOfEachPeriod) {
     const Waveform w = Waveform::square(4, 1, 10);
-    EXPECT_DOUBLE_EQ(valueAt(w, 1.025), 5.0);
-    EXPECT_DOUBLE_EQ(valueAt(w, 1.075), 3.0);
+    EXPECT_DOUBLE_EQ(ValueAt(w, 1.025), 5.0);
+    EXPECT_DOUBLE_EQ(ValueAt(w, 1.075), 3.0);
 }
 
 }  // namespace

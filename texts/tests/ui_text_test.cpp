@@ -16,19 +16,19 @@ std::string Shouting(std::string_view context, std::string_view source) {
 
 class UiTextTest : public ::testing::Test {
   protected:
-    void TearDown() override { setTextTranslator(nullptr); }
+    void TearDown() override { SetTextTranslator(nullptr); }
 };
 
 TEST_F(UiTextTest, WithoutTranslatorTheSourceIsShownByteForByte) {
-    EXPECT_EQ(uiText("Test", "Идёт запись, строк записано: %1").arg("12").str(),
+    EXPECT_EQ(ShownText("Test", "Идёт запись, строк записано: %1").arg("12").str(),
               "Идёт запись, строк записано: 12");
-    EXPECT_EQ(translatedText("Test", "Старт"), "Старт");
+    EXPECT_EQ(TranslatedText("Test", "Старт"), "Старт");
 }
 
 TEST_F(UiTextTest, ArgumentsFillTheTranslatedTemplateInItsOwnOrder) {
-    setTextTranslator(&Shouting);
-    EXPECT_EQ(uiText("Test", "Строк: %1 из %2").arg("3").arg("10").str(), "10 lines, 3 written");
-    EXPECT_EQ(translatedText("Other", "Стоп"), "!Стоп");
+    SetTextTranslator(&Shouting);
+    EXPECT_EQ(ShownText("Test", "Строк: %1 из %2").arg("3").arg("10").str(), "10 lines, 3 written");
+    EXPECT_EQ(TranslatedText("Other", "Стоп"), "!Стоп");
 }
 
 struct ArgCase {

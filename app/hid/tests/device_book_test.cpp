@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "link/fake_hid_device.h"
@@ -12,8 +13,10 @@ namespace {
 class DeviceBookTest : public testing::Test {
   protected:
     void SetUp() override {
-        book.setArrivalHandler(
-            [this](const std::shared_ptr<HidDevice>& d) { arrived.push_back(d); });
+        book.setArrivalHandler([this](const BookedNode& node) {
+            arrived.push_back(node.device);
+            arrivedInfo.push_back(node.info.devnode);
+        });
         book.setRemovalHandler([this](const std::shared_ptr<HidDevice>& d) {
             removed.push_back(d);
             // The handler runs before the book closes the channel, as discovery expects.
@@ -23,16 +26,20 @@ class DeviceBookTest : public testing::Test {
 
     // A factory that counts its runs and makes an opened fake device.
     DeviceBook::Factory maker() {
-        return [this]() -> std::shared_ptr<HidDevice> {
+        return [this]() -> BookedNode {
             ++made;
             auto device = std::make_shared<FakeHidDevice>("Vantrel", "QXLogger");
             device->openChannel();
-            return device;
+            BookedNode node;
+            node.device = device;
+            node.info.devnode = "/dev/hidraw" + std::to_string(made);
+            return node;
         };
     }
 
     DeviceBook book;
     std::vector<std::shared_ptr<HidDevice>> arrived, removed;
+    std::vector<std::string> arrivedInfo;
     std::vector<bool> channelOpenDuringRemoval;
     int made = 0;
 };
@@ -43,6 +50,7 @@ TEST_F(DeviceBookTest, ANodeSeenTwiceArrivesOnce) {
     EXPECT_EQ(made, 1);
     ASSERT_EQ(arrived.size(), 1u);
     EXPECT_EQ(book.find("/sys/a"), arrived[0]);
+    EXPECT_EQ(arrivedInfo, std::vector<std::string>{"/dev/hidraw1"}) << "the node's info with it";
 }
 
 TEST_F(DeviceBookTest, RemovalHandsBackTheObjectOfTheArrivalAndThenClosesIt) {
@@ -68,7 +76,7 @@ TEST_F(DeviceBookTest, UnknownRemovalIsIgnored) {
 }
 
 TEST_F(DeviceBookTest, ANodeWithoutObjectIsNeitherReportedNorRemembered) {
-    book.nodeAdded("/sys/a", [] { return std::shared_ptr<HidDevice>(); });
+    book.nodeAdded("/sys/a", [] { return BookedNode{}; });
     book.nodeRemoved("/sys/a");
     EXPECT_TRUE(arrived.empty());
     EXPECT_TRUE(removed.empty());

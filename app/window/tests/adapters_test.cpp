@@ -461,7 +461,7 @@ class AdaptersTest : public QObject {
         hinted->setTextFormat(Qt::PlainText);
         hinted->setFont(font);
         hinted->setAlignment(measured->alignment());
-        QCOMPARE(plainTextSize(measured), hinted->sizeHint());
+        QCOMPARE(PlainTextSize(measured), hinted->sizeHint());
     }
 
     void labelColourIsSetAndResetToItsLayoutColour() {

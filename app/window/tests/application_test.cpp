@@ -82,7 +82,7 @@ class ApplicationTest : public QObject {
         TOstrel window(hid);
         auto generator = std::make_shared<vantrel::FakeHidDevice>(
             "Vantrel Instruments",
-            vantrel::productNames(vantrel::InstrumentKind::Generator).current);
+            vantrel::ProductNamesOf(vantrel::InstrumentKind::Generator).current);
         hid.arrival(generator);
         QCOMPARE(window.controls().QXGenerator_Label->fontColor(), vantrel::colors::Green);
         window.findChild<QLineEdit*>("AddrEdit")->setText("12x");
@@ -95,7 +95,7 @@ class ApplicationTest : public QObject {
         QWidget other;  // another open window (a demo's bench) does not keep the run going
         other.show();
         QPointer<TOstrel> seen;
-        const int code = runVantrel(app(), [&] {
+        const int code = RunVantrel(app(), [&] {
             auto window = std::make_unique<TOstrel>(hid);
             seen = window.get();
             QTimer::singleShot(0, window.get(), &QWidget::close);
@@ -107,7 +107,7 @@ class ApplicationTest : public QObject {
     }
 
     void failedStartIsShownAndReturnsZero() {
-        const int code = runVantrel(app(), []() -> std::unique_ptr<QWidget> {
+        const int code = RunVantrel(app(), []() -> std::unique_ptr<QWidget> {
             throw std::runtime_error("no window today");
         });
         QCOMPARE(code, 0);
@@ -142,7 +142,7 @@ class ApplicationTest : public QObject {
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QString, directoryOrMessage);
-        const ParsedCommandLine parsed = parseCommandLine(arguments);
+        const ParsedCommandLine parsed = ParseCommandLine(arguments);
         if (exitCode < 0) {
             QVERIFY(!parsed.exitCode);
             QCOMPARE(QString::fromStdString(parsed.options.recordDirectory), directoryOrMessage);
@@ -215,9 +215,9 @@ class ApplicationTest : public QObject {
         }
         argv.push_back(nullptr);
         const std::string requested =
-            ::requestedPlatform(static_cast<int>(bytes.size()), argv.data());
+            ::RequestedPlatform(static_cast<int>(bytes.size()), argv.data());
         QCOMPARE(QString::fromStdString(requested), platform);
-        QCOMPARE(platformAsksSessionBus(requested), asksSessionBus);
+        QCOMPARE(PlatformAsksSessionBus(requested), asksSessionBus);
     }
 
   private:

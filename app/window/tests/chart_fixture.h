@@ -14,12 +14,12 @@ struct ChartFixture {
         using namespace vantrel::qt;
         plot->resize(oscilloscope ? QSize(518, 252) : QSize(300, 38));
         if (oscilloscope) {
-            setUpOscilloscope(*plot);
+            SetUpOscilloscope(*plot);
         } else {
-            setUpAnalyser(*plot);
+            SetUpAnalyser(*plot);
         }
         chart = std::make_unique<QtChart>(plot.get(),
-                                          oscilloscope ? oscilloscopeSeries() : analyserSeries());
+                                          oscilloscope ? OscilloscopeSeries() : AnalyserSeries());
         plot->show();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();

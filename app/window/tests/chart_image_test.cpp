@@ -125,7 +125,7 @@ class ChartImageTest : public QObject {
         const QString path = dir.filePath("chart.png");
         writeFile(path, kJunk);
         QString error;
-        QVERIFY2(saveChartPng(*f.plot, path, &error), qPrintable(error));
+        QVERIFY2(SaveChartPng(*f.plot, path, &error), qPrintable(error));
         verifyPngOf(path, *f.plot);
         QVERIFY(hasPixelOf(QImage(path), trace));
     }
@@ -145,7 +145,7 @@ class ChartImageTest : public QObject {
         writeFile(dir.filePath("blocker"), kJunk);
         QVERIFY(QDir(dir.path()).mkdir("folder"));
         QString error;
-        QVERIFY(!saveChartPng(*f.plot, dir.filePath(path), &error));
+        QVERIFY(!SaveChartPng(*f.plot, dir.filePath(path), &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList({"blocker", "folder"}));
@@ -155,9 +155,9 @@ class ChartImageTest : public QObject {
 
     void offeredNameIsTheChartAndTheTime() {
         const QDateTime when(QDate(2024, 3, 5), QTime(7, 8, 9));
-        QCOMPARE(chartImageName("QXLogger_OSC", when),
+        QCOMPARE(ChartImageName("QXLogger_OSC", when),
                  QString("QXLogger_OSC_2024-03-05_07-08-09.png"));
-        QCOMPARE(chartImageName("", when), QString("chart_2024-03-05_07-08-09.png"));
+        QCOMPARE(ChartImageName("", when), QString("chart_2024-03-05_07-08-09.png"));
     }
 
     void pngSuffixIsAppendedWhenMissing_data() {
@@ -177,7 +177,7 @@ class ChartImageTest : public QObject {
     void pngSuffixIsAppendedWhenMissing() {
         QFETCH(QString, path);
         QFETCH(QString, expected);
-        QCOMPARE(withPngSuffix(path), expected);
+        QCOMPARE(WithPngSuffix(path), expected);
     }
 
     void saveAsksAndWrites_data() {

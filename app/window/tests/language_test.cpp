@@ -35,19 +35,19 @@ namespace {
 
 const QStringList kBuildTree{QStringLiteral(VANTREL_BUILD_TRANSLATIONS)};
 
-bool hasCyrillic(const QString& text) {
+bool HasCyrillic(const QString& text) {
     return std::any_of(text.begin(), text.end(),
                        [](QChar c) { return c.unicode() >= 0x0400 && c.unicode() <= 0x04FF; });
 }
 
-InterfaceLanguage testedLanguage() {
+InterfaceLanguage TestedLanguage() {
     return qEnvironmentVariable("VANTREL_TEST_LANGUAGE") == QLatin1String("en")
                ? InterfaceLanguage::English
                : InterfaceLanguage::Russian;
 }
 
 // Every text a widget shows or offers: its caption or text, its hint, its items, its actions.
-QStringList textsOf(QWidget* w) {
+QStringList TextsOf(QWidget* w) {
     QStringList texts{w->toolTip(), w->windowTitle()};
     if (auto* label = qobject_cast<QLabel*>(w)) {
         texts << label->text();
@@ -70,9 +70,9 @@ QStringList textsOf(QWidget* w) {
 
 // The record files of a short run of the whole program (fake controls, the simulated bench, a
 // scripted clock) with the texts in the given language: file name -> bytes.
-std::map<std::string, QByteArray> recordedFiles(InterfaceLanguage language, std::string* hint) {
+std::map<std::string, QByteArray> RecordedFiles(InterfaceLanguage language, std::string* hint) {
     QTemporaryDir dir;
-    vantrel::qt::installInterfaceLanguage(*QCoreApplication::instance(), language, kBuildTree);
+    vantrel::qt::InstallInterfaceLanguage(*QCoreApplication::instance(), language, kBuildTree);
     std::map<std::string, QByteArray> files;
     {
         vantrel::sim::ManualClock simClock{1000};
@@ -105,8 +105,8 @@ std::map<std::string, QByteArray> recordedFiles(InterfaceLanguage language, std:
             files[name.toStdString()] = f.readAll();
         }
     }
-    vantrel::qt::installInterfaceLanguage(*QCoreApplication::instance(),
-                                          InterfaceLanguage::Russian, kBuildTree);
+    vantrel::qt::InstallInterfaceLanguage(*QCoreApplication::instance(), InterfaceLanguage::Russian,
+                                          kBuildTree);
     return files;
 }
 
@@ -119,12 +119,12 @@ class WindowLanguageTest : public QObject {
     void initTestCase() {
         // The pairs of controls that touch in the Russian window (the layout places a few so):
         // the only ones allowed to touch in any language.
-        QVERIFY(vantrel::qt::installInterfaceLanguage(*qApp, InterfaceLanguage::Russian,
-                                                      kBuildTree));
+        QVERIFY(
+            vantrel::qt::InstallInterfaceLanguage(*qApp, InterfaceLanguage::Russian, kBuildTree));
         QVERIFY(buildWindow());
         m_russianOverlaps = overlaps();
         tearDownWindow();
-        QVERIFY(vantrel::qt::installInterfaceLanguage(*qApp, testedLanguage(), kBuildTree));
+        QVERIFY(vantrel::qt::InstallInterfaceLanguage(*qApp, TestedLanguage(), kBuildTree));
         QVERIFY(buildWindow());
         m_window->showAccessRefused("/dev/hidraw7", EACCES);
     }
@@ -139,22 +139,22 @@ class WindowLanguageTest : public QObject {
         widgets << notice << notice->findChildren<QWidget*>();
         int russian = 0;
         for (QWidget* w : widgets) {
-            for (const QString& text : textsOf(w)) {
-                if (hasCyrillic(text)) {
+            for (const QString& text : TextsOf(w)) {
+                if (HasCyrillic(text)) {
                     ++russian;
-                    if (testedLanguage() == InterfaceLanguage::English) {
+                    if (TestedLanguage() == InterfaceLanguage::English) {
                         QFAIL(qPrintable(w->objectName() + QStringLiteral(": ") + text));
                     }
                 }
             }
         }
-        if (testedLanguage() == InterfaceLanguage::Russian) {
+        if (TestedLanguage() == InterfaceLanguage::Russian) {
             QVERIFY(russian > 50);
         }
-        QCOMPARE(hasCyrillic(notice->text()), testedLanguage() == InterfaceLanguage::Russian);
+        QCOMPARE(HasCyrillic(notice->text()), TestedLanguage() == InterfaceLanguage::Russian);
         const QString start =
             m_window->findChild<QAbstractButton*>(QStringLiteral("QXLogger_StartStop"))->text();
-        QCOMPARE(start, testedLanguage() == InterfaceLanguage::English ? QStringLiteral("Stop")
+        QCOMPARE(start, TestedLanguage() == InterfaceLanguage::English ? QStringLiteral("Stop")
                                                                        : QStringLiteral("Стоп"));
     }
 
@@ -184,8 +184,8 @@ class WindowLanguageTest : public QObject {
     void recordFilesAreTheSameInEveryLanguage() {
         std::string russianHint;
         std::string englishHint;
-        const auto russian = recordedFiles(InterfaceLanguage::Russian, &russianHint);
-        const auto english = recordedFiles(InterfaceLanguage::English, &englishHint);
+        const auto russian = RecordedFiles(InterfaceLanguage::Russian, &russianHint);
+        const auto english = RecordedFiles(InterfaceLanguage::English, &englishHint);
         QCOMPARE(russian.size(), std::size_t{2});
         QVERIFY(russian.begin()->second.count("\r\n") > 10);
         QVERIFY(russian == english);
@@ -193,7 +193,7 @@ class WindowLanguageTest : public QObject {
                  russianHint.c_str());
         QVERIFY2(englishHint.find("Recording, lines written: 38") != std::string::npos,
                  englishHint.c_str());
-        QVERIFY(vantrel::qt::installInterfaceLanguage(*qApp, testedLanguage(), kBuildTree));
+        QVERIFY(vantrel::qt::InstallInterfaceLanguage(*qApp, TestedLanguage(), kBuildTree));
     }
 
     // A translation that cannot be found, or that is not a translation file, leaves the
@@ -206,11 +206,11 @@ class WindowLanguageTest : public QObject {
         junk.close();
         for (const QString& folder : {damaged.path(), damaged.filePath(QStringLiteral("none"))}) {
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no readable English"));
-            QVERIFY(!vantrel::qt::installInterfaceLanguage(*qApp, InterfaceLanguage::English,
+            QVERIFY(!vantrel::qt::InstallInterfaceLanguage(*qApp, InterfaceLanguage::English,
                                                            {folder}));
-            QCOMPARE(vantrel::translatedText("Recording", "Старт"), std::string("Старт"));
+            QCOMPARE(vantrel::TranslatedText("Recording", "Старт"), std::string("Старт"));
         }
-        QVERIFY(vantrel::qt::installInterfaceLanguage(*qApp, testedLanguage(), kBuildTree));
+        QVERIFY(vantrel::qt::InstallInterfaceLanguage(*qApp, TestedLanguage(), kBuildTree));
     }
 
     void theInterfaceLanguageChoosesTheTexts_data() {
@@ -228,7 +228,7 @@ class WindowLanguageTest : public QObject {
     void theInterfaceLanguageChoosesTheTexts() {
         QFETCH(QStringList, languages);
         QFETCH(bool, english);
-        QCOMPARE(vantrel::qt::languageFor(languages) == InterfaceLanguage::English, english);
+        QCOMPARE(vantrel::qt::LanguageFor(languages) == InterfaceLanguage::English, english);
     }
 
     void theLanguageOption_data() {
@@ -242,8 +242,8 @@ class WindowLanguageTest : public QObject {
     void theLanguageOption() {
         QFETCH(QString, value);
         QFETCH(int, exitCode);
-        const ParsedCommandLine parsed = parseCommandLine(
-            {QStringLiteral("vantrel"), QStringLiteral("--lang"), value});
+        const ParsedCommandLine parsed =
+            ParseCommandLine({QStringLiteral("vantrel"), QStringLiteral("--lang"), value});
         QCOMPARE(parsed.exitCode.value_or(-1), exitCode);
         if (exitCode == 1) {
             QVERIFY(parsed.message.find("--lang") != std::string::npos);

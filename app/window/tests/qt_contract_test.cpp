@@ -1,5 +1,6 @@
 // The control contract on the Qt adapters, on real widgets under the offscreen platform: the
 // same suites the fakes pass.
+#include <qcustomplot.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/window/chart_overlay.h"
+#include "app/window/qt_chart.h"
 #include "app/window/qt_controls.h"
 #include "controls/contract/control_contract.h"
 
@@ -81,16 +84,66 @@ class QtControlMaker : public contract::ControlMaker {
         QTest::keyClick(static_cast<QtComboBox&>(box).widget()->lineEdit(), Qt::Key_Return);
     }
     Color shownTextColor(const Edit& edit) override {
-        return fromQColor(
+        return FromQColor(
             static_cast<const QtEdit&>(edit).widget()->palette().color(QPalette::Text));
     }
     Color shownCaptionColor(const Label& label) override {
-        return fromQColor(
+        return FromQColor(
             static_cast<const QtLabel&>(label).widget()->palette().color(QPalette::WindowText));
     }
     void letTimePass(Timer&) override { QTest::qWait(60); }
 
+    // The oscilloscope's plot and axes, with series of the given count (series 1 of pairs).
+    Chart& chart(int seriesCount) override {
+        auto* plot = new QCustomPlot(&m_parent);
+        plot->resize(518, 252);
+        SetUpOscilloscope(*plot);
+        std::vector<SeriesStyle> styles;
+        for (int i = 0; i < seriesCount; ++i) {
+            styles.push_back(
+                {QStringLiteral("series %1").arg(i), Qt::red, 1, SeriesLayer::Traces, i == 1});
+        }
+        QtChart& chart = own(std::make_unique<QtChart>(plot, styles));
+        plot->show();
+        plot->replot();
+        return chart;
+    }
+    void doubleClick(Chart& chart) override {
+        QCustomPlot* plot = qt(chart).plot();
+        QTest::mouseDClick(plot, Qt::LeftButton, Qt::NoModifier, plot->axisRect()->rect().center());
+    }
+    void toggleHold(Chart& chart) override { qt(chart).overlay()->holdAction()->trigger(); }
+    void moveMouse(Chart& chart, double x) override {
+        QCustomPlot* plot = qt(chart).plot();
+        const QPointF pos(plot->xAxis->coordToPixel(x), plot->axisRect()->rect().center().y());
+        QMouseEvent move(QEvent::MouseMove, pos, plot->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(plot, &move);
+    }
+    void leaveMouse(Chart& chart) override {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(qt(chart).plot(), &leave);
+    }
+    double mouseResolution(Chart& chart) override {
+        QCustomPlot* plot = qt(chart).plot();
+        return plot->xAxis->range().size() / plot->axisRect()->width();
+    }
+    std::vector<std::pair<double, double>> shownPoints(Chart& chart, int series) override {
+        std::vector<std::pair<double, double>> points;
+        const QCPGraph* graph = qt(chart).series(series).graph();
+        for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
+            points.emplace_back(it->key, it->value);
+        }
+        return points;
+    }
+    bool shownHeld(Chart& chart) override { return qt(chart).overlay()->heldMarkVisible(); }
+    std::optional<double> shownCursorX(Chart& chart) override {
+        const ChartOverlay* overlay = qt(chart).overlay();
+        return overlay->cursorVisible() ? std::optional<double>(overlay->cursorX()) : std::nullopt;
+    }
+
   private:
+    static QtChart& qt(Chart& chart) { return static_cast<QtChart&>(chart); }
     template <class T>
     T& own(std::unique_ptr<T> control) {
         T& ref = *control;

@@ -271,8 +271,8 @@ class WindowLayoutTest : public QObject {
         QFETCH(QStringList, substitutes);
         QFETCH(QString, drawnWith);
         QFont::insertSubstitutions(family, substitutes);
-        QCOMPARE(vantrel::qt::installedFamily(family), drawnWith);
-        QCOMPARE(vantrel::qt::installedFamily(family), drawnWith);  // kept
+        QCOMPARE(vantrel::qt::InstalledFamily(family), drawnWith);
+        QCOMPARE(vantrel::qt::InstalledFamily(family), drawnWith);  // kept
     }
 
     void styledTexts_data() {

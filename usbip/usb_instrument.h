@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "link/hid_device.h"
-#include "vmtest/usbip_wire.h"
+#include "usbip/usbip_wire.h"
 
-namespace vantrel::vmtest {
+namespace vantrel::usbip {
 
 struct UsbStrings {
     std::string manufacturer;
@@ -83,4 +83,4 @@ class UsbInstrument {
 // pairs), at most 126 UTF-16 units (the rest is cut).
 std::vector<std::uint8_t> StringDescriptor(const std::string& utf8);
 
-}  // namespace vantrel::vmtest
+}  // namespace vantrel::usbip

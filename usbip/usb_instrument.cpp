@@ -1,11 +1,11 @@
-#include "vmtest/usb_instrument.h"
+#include "usbip/usb_instrument.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "vmtest/report_descriptor.h"
+#include "usbip/report_descriptor.h"
 
-namespace vantrel::vmtest {
+namespace vantrel::usbip {
 
 namespace {
 
@@ -277,4 +277,4 @@ ControlAnswer UsbInstrument::setReport(const usbip::SetupPacket& setup,
     return a;
 }
 
-}  // namespace vantrel::vmtest
+}  // namespace vantrel::usbip

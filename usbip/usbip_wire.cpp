@@ -1,8 +1,8 @@
-#include "vmtest/usbip_wire.h"
+#include "usbip/usbip_wire.h"
 
 #include <algorithm>
 
-namespace vantrel::vmtest::usbip {
+namespace vantrel::usbip {
 
 namespace {
 
@@ -71,13 +71,9 @@ std::optional<std::string> DecodeImportRequest(const std::uint8_t* data, std::si
     return TextAt(data + kOpHeaderSize, kBusIdSize);
 }
 
-std::vector<std::uint8_t> EncodeImportReply(std::uint32_t status, const DeviceRecord& device) {
-    std::vector<std::uint8_t> out(status == 0 ? kOpRepImportSize : kOpHeaderSize, 0);
-    PutOpHeader(out.data(), kOpRepImport, status);
-    if (status != 0) {
-        return out;
-    }
-    std::uint8_t* r = out.data() + kOpHeaderSize;
+namespace {
+
+void PutRecord(std::uint8_t* r, const DeviceRecord& device) {
     PutText(r + kPath, 256, device.path);
     PutText(r + kBusId, kBusIdSize, device.busId);
     PutBe32(r + kBusNum, device.busNum);
@@ -92,15 +88,9 @@ std::vector<std::uint8_t> EncodeImportReply(std::uint32_t status, const DeviceRe
     r[kDeviceClass + 3] = device.bConfigurationValue;
     r[kDeviceClass + 4] = device.bNumConfigurations;
     r[kDeviceClass + 5] = device.bNumInterfaces;
-    return out;
 }
 
-std::optional<DeviceRecord> DecodeImportReply(const std::uint8_t* data, std::size_t size) {
-    if (size != kOpRepImportSize || ReadBe16(data) != kVersion ||
-        ReadBe16(data + 2) != kOpRepImport || ReadBe32(data + 4) != 0) {
-        return std::nullopt;
-    }
-    const std::uint8_t* r = data + kOpHeaderSize;
+DeviceRecord RecordAt(const std::uint8_t* r) {
     DeviceRecord device;
     device.path = TextAt(r + kPath, 256);
     device.busId = TextAt(r + kBusId, kBusIdSize);
@@ -117,6 +107,89 @@ std::optional<DeviceRecord> DecodeImportReply(const std::uint8_t* data, std::siz
     device.bNumConfigurations = r[kDeviceClass + 4];
     device.bNumInterfaces = r[kDeviceClass + 5];
     return device;
+}
+
+}  // namespace
+
+OpHeader DecodeOpHeader(const std::uint8_t* header) {
+    return {ReadBe16(header), ReadBe16(header + 2), ReadBe32(header + 4)};
+}
+
+std::array<std::uint8_t, kOpHeaderSize> EncodeOpHeader(std::uint16_t code, std::uint32_t status) {
+    std::array<std::uint8_t, kOpHeaderSize> out{};
+    PutOpHeader(out.data(), code, status);
+    return out;
+}
+
+std::vector<std::uint8_t> EncodeImportReply(std::uint32_t status, const DeviceRecord& device) {
+    std::vector<std::uint8_t> out(status == 0 ? kOpRepImportSize : kOpHeaderSize, 0);
+    PutOpHeader(out.data(), kOpRepImport, status);
+    if (status == 0) {
+        PutRecord(out.data() + kOpHeaderSize, device);
+    }
+    return out;
+}
+
+std::optional<DeviceRecord> DecodeImportReply(const std::uint8_t* data, std::size_t size) {
+    if (size != kOpRepImportSize || ReadBe16(data) != kVersion ||
+        ReadBe16(data + 2) != kOpRepImport || ReadBe32(data + 4) != 0) {
+        return std::nullopt;
+    }
+    return RecordAt(data + kOpHeaderSize);
+}
+
+std::vector<std::uint8_t> EncodeDevlistReply(const std::vector<DevlistEntry>& devices) {
+    std::size_t size = kOpHeaderSize + 4;
+    for (const DevlistEntry& d : devices) {
+        size += kDeviceRecordSize + kInterfaceRecordSize * d.interfaces.size();
+    }
+    std::vector<std::uint8_t> out(size, 0);
+    PutOpHeader(out.data(), kOpRepDevlist, kOpOk);
+    PutBe32(out.data() + kOpHeaderSize, static_cast<std::uint32_t>(devices.size()));
+    std::uint8_t* p = out.data() + kOpHeaderSize + 4;
+    for (const DevlistEntry& d : devices) {
+        DeviceRecord record = d.device;
+        record.bNumInterfaces = static_cast<std::uint8_t>(d.interfaces.size());
+        PutRecord(p, record);
+        p += kDeviceRecordSize;
+        for (const InterfaceRecord& i : d.interfaces) {
+            p[0] = i.bInterfaceClass;
+            p[1] = i.bInterfaceSubClass;
+            p[2] = i.bInterfaceProtocol;
+            p += kInterfaceRecordSize;
+        }
+    }
+    return out;
+}
+
+std::optional<std::vector<DevlistEntry>> DecodeDevlistReply(const std::uint8_t* data,
+                                                            std::size_t size) {
+    if (size < kOpHeaderSize + 4 || ReadBe16(data) != kVersion ||
+        ReadBe16(data + 2) != kOpRepDevlist || ReadBe32(data + 4) != kOpOk) {
+        return std::nullopt;
+    }
+    const std::uint32_t count = ReadBe32(data + kOpHeaderSize);
+    std::size_t at = kOpHeaderSize + 4;
+    std::vector<DevlistEntry> devices;
+    for (std::uint32_t n = 0; n < count; ++n) {
+        if (size - at < kDeviceRecordSize) {
+            return std::nullopt;
+        }
+        DevlistEntry entry{RecordAt(data + at), {}};
+        at += kDeviceRecordSize;
+        if ((size - at) / kInterfaceRecordSize < entry.device.bNumInterfaces) {
+            return std::nullopt;
+        }
+        for (int i = 0; i < entry.device.bNumInterfaces; ++i) {
+            entry.interfaces.push_back({data[at], data[at + 1], data[at + 2]});
+            at += kInterfaceRecordSize;
+        }
+        devices.push_back(std::move(entry));
+    }
+    if (at != size) {
+        return std::nullopt;
+    }
+    return devices;
 }
 
 std::optional<UrbCommand> DecodeCommand(const std::uint8_t* header) {
@@ -173,4 +246,4 @@ std::array<std::uint8_t, kUrbHeaderSize> EncodeRetUnlink(std::uint32_t seqnum,
     return out;
 }
 
-}  // namespace vantrel::vmtest::usbip
+}  // namespace vantrel::usbip

@@ -1,10 +1,10 @@
-#include "vmtest/usb_instrument.h"
+#include "usbip/usb_instrument.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace vantrel::vmtest {
+namespace vantrel::usbip {
 namespace {
 
 using Kind = ControlAnswer::Kind;
@@ -170,4 +170,4 @@ TEST(StringDescriptor, IsUtf16LeWithSurrogatesAndAtMost126Units) {
 }
 
 }  // namespace
-}  // namespace vantrel::vmtest
+}  // namespace vantrel::usbip

@@ -1,10 +1,10 @@
-#include "vmtest/usbip_wire.h"
+#include "usbip/usbip_wire.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace vantrel::vmtest::usbip {
+namespace vantrel::usbip {
 namespace {
 
 DeviceRecord Logger() {
@@ -74,6 +74,45 @@ TEST(ImportRequest, RoundTripsTheBusIdAndRefusesAnotherVersionOrCode) {
     devlist[3] = 0x05;
     EXPECT_FALSE(DecodeImportRequest(devlist.data(), devlist.size()));
     EXPECT_FALSE(DecodeImportRequest(m.data(), m.size() - 1));
+}
+
+TEST(DevlistReply, IsTheCountThenEachRecordFollowedByItsInterfaces) {
+    DeviceRecord second = Logger();
+    second.busId = "1-3";
+    const std::vector<DevlistEntry> devices = {{Logger(), {{3, 0, 0}}},
+                                               {second, {{3, 1, 2}, {0xFF, 0, 0}}}};
+    const std::vector<std::uint8_t> m = EncodeDevlistReply(devices);
+    ASSERT_EQ(m.size(), 8u + 4 + 312 + 4 + 312 + 8);
+    EXPECT_EQ(std::vector<std::uint8_t>(m.begin(), m.begin() + 12),
+              (std::vector<std::uint8_t>{0x01, 0x11, 0x00, 0x05, 0, 0, 0, 0, 0, 0, 0, 2}));
+    EXPECT_EQ(m[12 + 0x100], '1');      // the first record's busid
+    EXPECT_EQ(m[12 + 0x137], 1);        // its bNumInterfaces, set from its interfaces
+    EXPECT_EQ(m[12 + 312], 3);          // its interface: class, subclass, protocol, pad
+    EXPECT_EQ(m[12 + 316 + 0x137], 2);  // the second record's bNumInterfaces
+    EXPECT_EQ(m[12 + 316 + 312 + 1], 1);
+    EXPECT_EQ(m[12 + 316 + 312 + 4], 0xFF);
+
+    const auto back = DecodeDevlistReply(m.data(), m.size());
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), 2u);
+    EXPECT_EQ((*back)[1].device.busId, "1-3");
+    EXPECT_EQ((*back)[1].interfaces, devices[1].interfaces);
+    second.bNumInterfaces = 2;
+    EXPECT_EQ((*back)[1].device, second);
+}
+
+TEST(DevlistReply, DecodesOnlyAWholeReplyWhateverItsCountSays) {
+    const std::vector<std::uint8_t> m = EncodeDevlistReply({{Logger(), {{3, 0, 0}}}});
+    EXPECT_FALSE(DecodeDevlistReply(m.data(), m.size() - 1)) << "an interface cut short";
+    std::vector<std::uint8_t> longer = m;
+    longer.push_back(0);
+    EXPECT_FALSE(DecodeDevlistReply(longer.data(), longer.size())) << "bytes after the last";
+    std::vector<std::uint8_t> huge = m;
+    huge[8] = 0xFF;  // a count of 4 billion devices over the bytes of one
+    EXPECT_FALSE(DecodeDevlistReply(huge.data(), huge.size()));
+    const std::vector<std::uint8_t> none = EncodeDevlistReply({});
+    EXPECT_EQ(none.size(), 12u);
+    EXPECT_EQ(DecodeDevlistReply(none.data(), none.size())->size(), 0u);
 }
 
 TEST(DecodeCommand, ASubmitAsVhciSendsAGetReport) {
@@ -159,4 +198,4 @@ TEST(RetUnlink, CarriesTheUnlinksOwnSeqnumAndItsStatus) {
 }
 
 }  // namespace
-}  // namespace vantrel::vmtest::usbip
+}  // namespace vantrel::usbip

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace vantrel::vmtest {
+namespace vantrel::usbip {
 
 inline constexpr std::uint8_t kInstrumentReportDescriptor[] = {
     0x06, 0x00, 0xFF,  // Usage Page (Vendor 0xFF00)
@@ -19,4 +19,4 @@ inline constexpr std::uint8_t kInstrumentReportDescriptor[] = {
     0xC0,              // End Collection
 };
 
-}  // namespace vantrel::vmtest
+}  // namespace vantrel::usbip
