@@ -2,17 +2,22 @@
 #include <QPointer>
 
 #include "app/hid/hidapi_controller.h"
+#include "app/viewer/record_viewer.h"
 #include "app/window/ostrel.h"
 #include "app/window/vantrel_application.h"
 #include "link/bounded_hid_device.h"
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv)) {
+    if (const std::optional<int> answered = AnswerCommandLine(argc, argv)) {
         return *answered;
     }
     VantrelApplication app(argc, argv);
     const VantrelOptions options = CommandLineOptions();
     UseInterfaceLanguage(app, options);
+    if (options.view) {
+        return RunVantrel(app,
+                          [&options] { return vantrel::viewer::ViewerWindow(options.viewFiles); });
+    }
     int code = 0;
     {
         // Declared before the window so that it outlives it.

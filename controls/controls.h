@@ -95,6 +95,9 @@ class Button : public Control {
     virtual std::string caption() const = 0;
     virtual void setCaption(const std::string& text) = 0;
     virtual void onClick(Handler h) = 0;
+    // The text shown when the pointer rests on the button; lines separated by '\n'.
+    virtual std::string hint() const = 0;
+    virtual void setHint(const std::string& text) = 0;
 };
 
 // A spin box of whole numbers that keeps its value within minimum..maximum: a value set outside
@@ -136,6 +139,13 @@ class ComboBox : public Control {
     // Shows the text in red (a typed text that does not parse) or in the normal colour.
     virtual void setTextInvalid(bool invalid) = 0;
     virtual bool textInvalid() const = 0;
+    // Shows the text grey (a setting the instrument does not have), over the invalid red; the
+    // text, the list and the selection stay.
+    virtual bool stale() const = 0;
+    virtual void setStale(bool stale) = 0;
+    // The text shown when the pointer rests on the box; lines separated by '\n'.
+    virtual std::string hint() const = 0;
+    virtual void setHint(const std::string& text) = 0;
 };
 
 class Timer : public Control {

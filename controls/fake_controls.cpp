@@ -23,6 +23,7 @@ void init(FakeCheckBox&, const ControlLayout&, char) {}
 
 void init(FakeButton& b, const ControlLayout& s, char) {
     b.setCaption(std::string(s.text));
+    b.setHint(std::string(s.hint));
 }
 
 void init(FakeSpinBox& sp, const ControlLayout& s, char) {
@@ -33,6 +34,7 @@ void init(FakeComboBox& c, const ControlLayout& s, char) {
     std::vector<std::string> items(s.items.begin(), s.items.end());
     c.setItems(items);
     c.initText(std::string(s.text));
+    c.setHint(std::string(s.hint));
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i] == s.text) {
             c.setItemIndex(static_cast<int>(i));

@@ -111,6 +111,8 @@ class FakeButton : public Button {
     std::string caption() const override { return m_caption; }
     void setCaption(const std::string& text) override { m_caption = text; }
     void onClick(Handler h) override { m_onClick = std::move(h); }
+    std::string hint() const override { return m_hint; }
+    void setHint(const std::string& text) override { m_hint = text; }
     void click() {
         if (m_onClick) {
             m_onClick();
@@ -119,6 +121,7 @@ class FakeButton : public Button {
 
   private:
     std::string m_caption;
+    std::string m_hint;
     Handler m_onClick;
 };
 
@@ -177,6 +180,10 @@ class FakeComboBox : public ComboBox {
     void onTextEntered(Handler h) override { m_onEntered = std::move(h); }
     void setTextInvalid(bool invalid) override { m_invalid = invalid; }
     bool textInvalid() const override { return m_invalid; }
+    bool stale() const override { return m_stale; }
+    void setStale(bool stale) override { m_stale = stale; }
+    std::string hint() const override { return m_hint; }
+    void setHint(const std::string& text) override { m_hint = text; }
     // A user's choice of item i from the list.
     void choose(int index) {
         setItemIndex(index);
@@ -219,6 +226,8 @@ class FakeComboBox : public ComboBox {
     std::string m_text;
     bool m_typed = false;  // typed since the last choice, selection or Enter
     bool m_invalid = false;
+    bool m_stale = false;
+    std::string m_hint;
     Handler m_onChange;
     Handler m_onEntered;
 };

@@ -30,7 +30,10 @@ std::optional<std::int32_t> parseAndColour(Edit& edit) {
 }  // namespace
 
 FreqMeter::FreqMeter(Link& link, const MeterControls& controls, RecordSession& session)
-    : m_link(link), m_c(controls), m_record(session, *controls.clock) {}
+    : m_link(link),
+      m_c(controls),
+      m_record(session, *controls.clock),
+      m_calibrationHint(controls.QXFrequencyMeter_CalibrateButton->hint()) {}
 
 void FreqMeter::QXFrequencyMeter_TimerTimer() {
     CommandFrame& f = m_state.FreqMeter_MeasureFrame;

@@ -12,8 +12,11 @@
 //     0, 0, checksum; no answer is read.
 #pragma once
 
+#include "texts/ui_text.h"
+
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "controls/controls.h"
 #include "freqmeter/freq_record_line.h"
@@ -22,6 +25,15 @@
 #include "recording/record_session.h"
 
 namespace vantrel {
+
+// The lines the calibration button's hint adds under its own: the coefficient in use (after
+// every read), and why the last calibration left it as it was.
+inline constexpr const char* kMeterCoefficientInUseHint =
+    VANTREL_TEXT("Calibration", "Коэффициент в работе: %1");
+inline constexpr const char* kMeterCalibrationOutOfWindowHint =
+    VANTREL_TEXT("Calibration", "Не откалиброван: коэффициент был бы %1, допустимы от %2 до %3");
+inline constexpr const char* kMeterCalibrationTooLowHint =
+    VANTREL_TEXT("Calibration", "Не откалиброван: эталон и показание должны быть не ниже %1 Гц");
 
 // The strip chart AnalisatorChart: X from 0 to 99; it empties itself when it holds this many.
 inline constexpr int kStripPoints = 100;
@@ -61,11 +73,15 @@ class FreqMeter {
     void FreqMeter_ReadCoefficient();
 
   private:
+    // The calibration button's hint: its own line, the coefficient in use, then `refusal`.
+    void showCoefficient(const std::string& refusal = {});
+
     Link& m_link;
     MeterControls m_c;
     FreqMeterState m_state;
     FreqRecordLine m_record;
     std::function<void()> m_onFreshReading;
+    std::string m_calibrationHint;  // the calibration button's hint of the layout
 };
 
 }  // namespace vantrel

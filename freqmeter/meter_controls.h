@@ -13,6 +13,7 @@
     X(QXFrequencyMeter_FreqEdit) \
     X(QXFrequencyMeter_PromEdit) \
     X(QXFrequencyMeter_CalibrateEdit) \
+    X(QXFrequencyMeter_CalibrateButton) \
     X(QXFrequencyMeter_ResultLabel) \
     X(Freq_Period_JvSpinEdit) \
     X(AnalisatorChart) \

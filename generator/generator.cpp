@@ -1,7 +1,10 @@
 #include "generator/generator.h"
 
+#include <algorithm>
+
 #include "controls/services.h"
 #include "generator/frequency_tables.h"
+#include "texts/ui_text.h"
 
 namespace vantrel {
 
@@ -29,8 +32,9 @@ Generator::Generator(Link& link, const GeneratorControls& controls)
       m_channels{Channel{controls.QXGenerator_OUT1Type, controls.QXGenerator_OUT1Freq,
                          &m_tables.Generator_Out1Table, kOut1UsedEntries, flag::Out1FromPc, false},
                  Channel{controls.QXGenerator_OUT2Type, controls.QXGenerator_OUT2Freq,
-                         &m_tables.Generator_Out2Table, kOut2UsedEntries, flag::Out2FromPc, true}} {
-}
+                         &m_tables.Generator_Out2Table, kOut2UsedEntries, flag::Out2FromPc, true}},
+      m_plainHints{controls.QXGenerator_OUT1Type->hint(), controls.QXGenerator_OUT1Freq->hint(),
+                   controls.QXGenerator_OUT2Type->hint(), controls.QXGenerator_OUT2Freq->hint()} {}
 
 void Generator::FormCreate() {
     m_tables = KeptFrequencyTables(m_c.locale->decimalSeparator());
@@ -39,6 +43,73 @@ void Generator::FormCreate() {
     // A selection made by the program raises no change event, so nothing is sent.
     m_c.QXGenerator_OUT1Freq->setItemIndex(0);
     m_c.QXGenerator_OUT2Freq->setItemIndex(0);
+    // Nothing is sent at start: the generator has none of what the boxes show.
+    show(0, Look::NotSentYet);
+    show(1, Look::NotSentYet);
+}
+
+void Generator::show(std::size_t channel, Look look) {
+    m_look[channel] = look;
+    const Channel& ch = m_channels[channel];
+    const char* why = look == Look::NotSentYet           ? kNotAppliedYetHint
+                      : look == Look::WaitsForAttachment ? kNotAppliedAbsentHint
+                      : look == Look::WaitsForAnswer     ? kNotAppliedFailedHint
+                                                         : nullptr;
+    const std::array<ComboBox*, 2> boxes{ch.type, ch.freq};
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const std::string& plain = m_plainHints[channel * 2 + i];
+        boxes[i]->setStale(why != nullptr);
+        boxes[i]->setHint(why == nullptr ? plain : plain + "\n" + TranslatedText("Generator", why));
+    }
+}
+
+bool Generator::pending() const {
+    return !m_waiting.empty() || m_levelsWaiting;
+}
+
+void Generator::delivered(const Channel* ch, bool ok) {
+    if (ch == nullptr) {
+        m_levelsWaiting = !ok;
+        return;
+    }
+    const std::size_t channel = ch->second ? 1 : 0;
+    std::erase(m_waiting, channel);
+    if (ok) {
+        m_levelsWaiting = false;  // every channel's frame carries the levels
+        show(channel, Look::Applied);
+        return;
+    }
+    m_waiting.push_back(channel);
+    show(channel, m_link.IsAttached(InstrumentKind::Generator) ? Look::WaitsForAnswer
+                                                               : Look::WaitsForAttachment);
+}
+
+void Generator::deliverPending() {
+    if (!pending() || !m_link.IsAttached(InstrumentKind::Generator)) {
+        return;
+    }
+    while (!m_waiting.empty()) {
+        const std::size_t channel = m_waiting.front();
+        const Channel& ch = m_channels[channel];
+        if (!send(&ch, ch.type)) {
+            show(channel, Look::WaitsForAnswer);
+            return;  // the rest waits behind it, in order, for the next try
+        }
+        m_waiting.erase(m_waiting.begin());
+        m_levelsWaiting = false;
+        show(channel, Look::Applied);
+    }
+    if (m_levelsWaiting) {
+        m_levelsWaiting = !send(nullptr, m_c.QXGenerator_OUT1Value);
+    }
+}
+
+void Generator::absent() {
+    for (std::size_t channel = 0; channel < m_channels.size(); ++channel) {
+        const bool waits =
+            std::find(m_waiting.begin(), m_waiting.end(), channel) != m_waiting.end();
+        show(channel, waits ? Look::WaitsForAttachment : Look::NotSentYet);
+    }
 }
 
 const Generator::Channel* Generator::channelOf(const Control* sender) const {
@@ -81,9 +152,19 @@ void Generator::Generator_ControlClick(const Control* sender) {
     if (ch != nullptr && sender == ch->freq) {
         noteSelection(*ch);
     }
-    if (!m_link.IsAttached(InstrumentKind::Generator)) {
+    // Typing over the frequency box of a channel on the generator: no choice yet.
+    if (ch != nullptr && sender == ch->freq && ch->type->itemIndex() == 0 &&
+        selectedEntry(*ch) == nullptr) {
         return;
     }
+    if (!m_link.IsAttached(InstrumentKind::Generator)) {
+        delivered(ch, false);  // waits for the generator's attachment
+        return;
+    }
+    delivered(ch, send(ch, sender));
+}
+
+bool Generator::send(const Channel* ch, const Control* sender) {
     // Item 0 is "генератор"; item 1 "ПК" and a text typed over the box both mean the PC.
     const bool fromGenerator = ch != nullptr && ch->type->itemIndex() == 0;
     const FrequencyEntry* entry = fromGenerator ? selectedEntry(*ch) : nullptr;
@@ -95,7 +176,7 @@ void Generator::Generator_ControlClick(const Control* sender) {
         entry = selectedEntry(*ch);
     }
     if (fromGenerator && entry == nullptr) {
-        return;
+        return false;
     }
 
     CommandFrame& f = m_state.Generator_ControlFrame;
@@ -131,7 +212,7 @@ void Generator::Generator_ControlClick(const Control* sender) {
     level(m_c.QXGenerator_OUT2Value->checked(), flag::Out2High);
     level(m_c.QXGenerator_OUT3Value->checked(), flag::Out3High);
     SetFrameChecksum(f);
-    m_link.WriteFrame(InstrumentKind::Generator, f);
+    return m_link.WriteFrame(InstrumentKind::Generator, f);
 }
 
 void Generator::Generator_FrequencyEntered(const Control* sender) {

@@ -21,9 +21,13 @@
 //   byte 7  checksum
 #pragma once
 
+#include "texts/ui_text.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "controls/controls.h"
 #include "generator/frequency_tables.h"
@@ -31,6 +35,17 @@
 #include "link/link.h"
 
 namespace vantrel {
+
+// The line a channel's boxes add to their hints while the generator does not have what they
+// show: nothing chosen was delivered yet (at start, or since the generator was plugged in), or
+// the last choice waits for the generator to be plugged in, or to answer.
+inline constexpr const char* kNotAppliedYetHint =
+    VANTREL_TEXT("Generator", "Не применено: генератору ещё не отправлен выбор этого канала");
+inline constexpr const char* kNotAppliedAbsentHint = VANTREL_TEXT(
+    "Generator", "Не применено: генератор не подключён, выбор будет отправлен при подключении");
+inline constexpr const char* kNotAppliedFailedHint = VANTREL_TEXT(
+    "Generator",
+    "Не применено: генератор не принял выбор, он будет отправлен снова, когда генератор ответит");
 
 struct GeneratorState {
     CommandFrame Generator_ControlFrame{};
@@ -62,6 +77,22 @@ class Generator {
     // text is shown red and nothing is sent.
     void Generator_FrequencyEntered(const Control* sender);
 
+    // Whether the generator has the channel's setting (0: channel 1, 1: channel 2) as its boxes
+    // show it. Until a choice of the channel is delivered, and while one waits, the boxes show
+    // the stale look and their hints say why.
+    bool applied(int channel) const {
+        return m_look[static_cast<std::size_t>(channel)] == Look::Applied;
+    }
+    // A choice (or a level) whose frame was not delivered waits to be sent.
+    bool pending() const;
+
+    // The generator was plugged in, or answers again: the choices that wait are sent, oldest
+    // first, until one fails. Also the retry while one waits (at most once a call).
+    void deliverPending();
+    // The generator is gone: what it had is unknown, every channel shows "not applied" until a
+    // choice reaches the next attachment. Nothing is sent.
+    void absent();
+
     // Register access panel. A number text that does not convert is shown through the error
     // display; nothing is sent, INDataEdit keeps its text, the sequence number taken stays used.
     void AddrEditChange();
@@ -83,6 +114,15 @@ class Generator {
     void noteSelection(const Channel& ch);
     // The whole number in the edit, or nothing after showing the conversion error.
     std::optional<std::int32_t> convert(const Edit& edit);
+    // Builds and sends the control frame for the change of `sender` (nullptr for no channel);
+    // false when it was not sent or not delivered.
+    bool send(const Channel* ch, const Control* sender);
+
+    // What a channel's boxes show of the generator's state.
+    enum class Look { NotSentYet, Applied, WaitsForAttachment, WaitsForAnswer };
+    void show(std::size_t channel, Look look);
+    // The outcome of a frame for a channel (nullptr: the levels only).
+    void delivered(const Channel* ch, bool ok);
 
     Link& m_link;
     GeneratorControls m_c;
@@ -91,6 +131,12 @@ class Generator {
     std::array<Channel, 2> m_channels;
     // Per channel, the item last selected in its frequency box.
     std::array<std::size_t, 2> m_lastSelected{};
+    std::array<Look, 2> m_look{Look::NotSentYet, Look::NotSentYet};
+    std::array<std::string, 4> m_plainHints;  // type and frequency box of each channel
+    // The channels whose last choice waits, in the order they were chosen; the levels wait
+    // when a level box's frame was not delivered (every channel's frame carries them too).
+    std::vector<std::size_t> m_waiting;
+    bool m_levelsWaiting = false;
 };
 
 }  // namespace vantrel

@@ -1,5 +1,8 @@
 #include "logger/logger.h"
 
+#include <algorithm>
+#include <string>
+
 #include <string>
 
 #include "controls/services.h"
@@ -9,6 +12,7 @@
 #include "logger/logger_filter.h"
 #include "logger/logger_oscilloscope.h"
 #include "logger/logger_samples.h"
+#include "texts/ui_text.h"
 
 namespace vantrel {
 
@@ -28,7 +32,8 @@ Logger::Logger(Link& link, const LoggerControls& controls, RecordSession& sessio
       m_c(controls),
       m_record(session, *controls.clock, *controls.locale),
       m_fullScale1(fullScaleWarning(controls.QXLogger_VCH1, "QXLogger_VCH1")),
-      m_fullScale2(fullScaleWarning(controls.QXLogger_VCH2, "QXLogger_VCH2")) {}
+      m_fullScale2(fullScaleWarning(controls.QXLogger_VCH2, "QXLogger_VCH2")),
+      m_calibrationHint(controls.QXLogger_CalibrButton->hint()) {}
 
 void Logger::FormCreate() {
     m_state.Logger_FilterLength = FilterLengthFor(m_c.FiltrN->value(), kFilterStartLength);
@@ -36,6 +41,18 @@ void Logger::FormCreate() {
     m_state.Logger_FilterRing_CH2.fill(0.0f);
     QXLogger_LevelEdit_Change(m_c.QXLogger_LevelEdit_CH1);
     QXLogger_LevelEdit_Change(m_c.QXLogger_LevelEdit_CH2);
+    // The readouts' first texts in the user's separator, as every later readout is written (the
+    // readout timer shows the kept texts until the first reading renews them).
+    const char separator = m_c.locale->decimalSeparator();
+    for (std::string* text : {&m_state.Logger_ReadoutText_CH1, &m_state.Logger_ReadoutText_CH2}) {
+        *text = TranslatedText("Window", *text);
+        std::replace(text->begin(), text->end(), '.', separator);
+    }
+    for (Label* readout : {m_c.QXLogger_VCH1, m_c.QXLogger_VCH2}) {
+        std::string text = readout->caption();
+        std::replace(text.begin(), text.end(), '.', separator);
+        readout->setCaption(text);
+    }
 }
 
 void Logger::QXLogger_MainTimerTimer() {

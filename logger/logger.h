@@ -69,6 +69,8 @@ class Logger {
     void sendMode();
     // Writes one coefficient, byte by byte from address `address`; stops at a failed write.
     void writeCoefficient(std::uint8_t address, float k);
+    // The calibration button's hint: its own line, the coefficients in use, then `refusals`.
+    void showCoefficients(const std::string& refusals = {});
 
     Link& m_link;
     LoggerControls m_c;
@@ -76,6 +78,7 @@ class Logger {
     LoggerRecordLine m_record;
     FullScaleWarning m_fullScale1, m_fullScale2;
     std::function<void()> m_onFreshReading;
+    std::string m_calibrationHint;  // the calibration button's hint of the layout
 };
 
 }  // namespace vantrel

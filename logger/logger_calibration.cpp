@@ -1,5 +1,9 @@
 #include "logger/logger_calibration.h"
 
+#include "numbers/format_fixed.h"
+#include "numbers/text_template.h"
+#include "texts/ui_text.h"
+
 namespace vantrel {
 
 float CoefficientInUse(const std::optional<CoefficientBytes>& read) {
@@ -20,6 +24,22 @@ std::optional<float> CalibrationQuotient(float reference, float average) {
         return std::nullopt;
     }
     return k;
+}
+
+std::string CalibrationRefusal(int input, float reference, float average, char separator) {
+    if (CalibrationQuotient(reference, average)) {
+        return {};
+    }
+    const std::string n = std::to_string(input);
+    if (!(reference >= kCalibrationMinVolts && average >= kCalibrationMinVolts)) {
+        return FillTemplate(TranslatedText("Calibration", kCalibrationTooLowHint),
+                            {n, FormatFixed(kCalibrationMinVolts, 3, 1, separator)});
+    }
+    const double k = double{reference} / double{average};
+    return FillTemplate(
+        TranslatedText("Calibration", kCalibrationOutOfWindowHint),
+        {n, FormatFixed(k, 6, 4, separator), FormatFixed(kCoefficientMin, 3, 2, separator),
+         FormatFixed(kCoefficientMax, 3, 2, separator)});
 }
 
 }  // namespace vantrel

@@ -1,10 +1,15 @@
 // Reading the coefficients at attachment, the calibration button and the reference edit.
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "controls/services.h"
 #include "logger/logger.h"
 #include "logger/logger_calibration.h"
+#include "numbers/format_fixed.h"
 #include "numbers/parse_float.h"
+#include "numbers/text_template.h"
+#include "texts/ui_text.h"
 
 namespace vantrel {
 
@@ -22,6 +27,17 @@ void Logger::Logger_ReadCoefficients() {
         // An exchange that stopped early gives the fallback, whatever bytes came.
         *coefficients[input] = CoefficientInUse(read == 4 ? std::optional(bytes) : std::nullopt);
     }
+    showCoefficients();
+}
+
+void Logger::showCoefficients(const std::string& refusals) {
+    const char separator = m_c.locale->decimalSeparator();
+    std::string hint = m_calibrationHint + "\n" +
+                       FillTemplate(TranslatedText("Calibration", kCoefficientsInUseHint),
+                                    {FormatFixed(m_state.Logger_Coefficient_CH1, 6, 4, separator),
+                                     FormatFixed(m_state.Logger_Coefficient_CH2, 6, 4, separator)});
+    hint += refusals;
+    m_c.QXLogger_CalibrButton->setHint(hint);
 }
 
 void Logger::writeCoefficient(std::uint8_t address, float k) {
@@ -48,6 +64,19 @@ void Logger::QXLogger_CalibrButtonClick() {
     }
     // The coefficients in use are always those the instrument holds now.
     Logger_ReadCoefficients();
+    // The hint says why an input was left as it was; nothing else shows it.
+    std::string refusals;
+    for (const auto& [input, average] :
+         {std::pair{1, m_state.Logger_Average_CH1}, std::pair{2, m_state.Logger_Average_CH2}}) {
+        const std::string why =
+            CalibrationRefusal(input, *reference, average, m_c.locale->decimalSeparator());
+        if (!why.empty()) {
+            refusals += "\n" + why;
+        }
+    }
+    if (!refusals.empty() && m_link.IsAttached(InstrumentKind::Logger)) {
+        showCoefficients(refusals);
+    }
 }
 
 void Logger::QXLogger_CalibrateEditChange() {

@@ -26,6 +26,7 @@
     X(Logger_Signal2_Type) \
     X(QXLogger_LevelEdit_CH2) \
     X(QXLogger_CalibrateEdit) \
+    X(QXLogger_CalibrButton) \
     X(QXLogger_MainTimer)
 // clang-format on
 

@@ -29,11 +29,19 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
                    KindAttachment{controls.QXFrequencyMeter_Label, controls.QXFrequencyMeter_Timer,
                                   [this] { m_freqMeter.FreqMeter_ReadCoefficient(); }}}),
       m_discovery(m_link,
-                  {[this](InstrumentKind k) { m_attachments.attached(k); },
+                  {[this](InstrumentKind k) {
+                       m_attachments.attached(k);
+                       if (k == InstrumentKind::Generator) {
+                           m_generator.deliverPending();  // the choices made while it was away
+                       }
+                   },
                    [this](InstrumentKind k) {
                        m_attachments.removed(k);
                        m_stale.absent(k);
                        sessionSilent(k);
+                       if (k == InstrumentKind::Generator) {
+                           m_generator.absent();
+                       }
                    }},
                   std::move(accepted)),
       m_oscilloscopeViewer(
@@ -90,7 +98,13 @@ void Program::bindEvents() {
     Logger& lg = m_logger;
     c.QXLogger_MainTimer->onTimer([&lg] { lg.QXLogger_MainTimerTimer(); });
     c.QXLogger_ValueTimer->onTimer([&lg] { lg.QXLogger_ValueTimerTimer(); });
-    c.BeepTimer->onTimer([&lg] { lg.BeepTimerTimer(); });
+    Generator& gen = m_generator;
+    // The once-a-second timer also tries again a generator choice whose frame was not delivered
+    // (a generator that did not answer, or refused it): no faster, whatever the generator does.
+    c.BeepTimer->onTimer([&lg, &gen] {
+        lg.BeepTimerTimer();
+        gen.deliverPending();
+    });
     c.QXLogger_OSC->onDblClick([&lg] { lg.QXLogger_OSCDblClick(); });
     for (CheckBox* box : {c.QXLogger_10bit, c.QXLogger_8bit, c.QXLogger_Peak, c.QXLogger_CH1,
                           c.QXLogger_CH2, c.FiltrMinMax}) {
@@ -117,7 +131,6 @@ void Program::bindEvents() {
         [&fm] { fm.QXFrequencyMeter_CalibrateEditChange(); });
     c.QXFrequencyMeter_PromEdit->onChange([&fm] { fm.QXFrequencyMeter_PromEditChange(); });
 
-    Generator& gen = m_generator;
     for (ComboBox* box : {c.QXGenerator_OUT1Type, c.QXGenerator_OUT1Freq, c.QXGenerator_OUT2Type,
                           c.QXGenerator_OUT2Freq}) {
         box->onChange([&gen, box] { gen.Generator_ControlClick(box); });
@@ -146,6 +159,9 @@ void Program::setDiagnostics(DiagnosticLog link, DiagnosticLog recording) {
 void Program::FormCreate() {
     m_generator.FormCreate();  // both frequency lists, item 0 selected, nothing sent
     m_logger.FormCreate();     // filter length and rings, then both level edits
+    // No reading has come yet: the readouts show the stale look an unplugged instrument's do.
+    m_stale.absent(InstrumentKind::Logger);
+    m_stale.absent(InstrumentKind::FreqMeter);
 }
 
 void Program::FormDestroy() {
@@ -171,11 +187,20 @@ void Program::sessionSilent(InstrumentKind kind) {
     }
 }
 
+void Program::startStop(RecordSession& session, InstrumentKind kind) {
+    session.StartStopClick();
+    // A session started without its instrument, or with one that does not answer, gets no line
+    // until the instrument answers: amber from its first moment.
+    if (session.isOpen() && (!m_link.IsAttached(kind) || !m_link.answering(kind))) {
+        session.instrumentSilent();
+    }
+}
+
 void Program::QXLogger_StartStopClick() {
-    m_loggerSession.StartStopClick();
+    startStop(m_loggerSession, InstrumentKind::Logger);
 }
 void Program::QXFrequencyMeter_StartStopClick() {
-    m_freqMeterSession.StartStopClick();
+    startStop(m_freqMeterSession, InstrumentKind::FreqMeter);
 }
 
 }  // namespace vantrel

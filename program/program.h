@@ -56,6 +56,8 @@ class Program {
     void bindEvents();
     // The kind's recording session (if it has one) gets no lines for now.
     void sessionSilent(InstrumentKind kind);
+    // A Start/Stop click of the kind's session.
+    void startStop(RecordSession& session, InstrumentKind kind);
     // The controls the instruments draw on: the window's, with the two charts held.
     WindowControls instrumentControls();
 

@@ -2,6 +2,74 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
+    <name>AccessNotice</name>
+    <message>
+        <source>Прибор подключён, но открыть его нельзя: %1 (%2).</source>
+        <translation>An instrument is plugged in, but it cannot be opened: %1 (%2).</translation>
+    </message>
+    <message>
+        <source>Правило udev установлено: %1.
+
+Вероятные причины:
+- вы работаете не за этим компьютером (например, по SSH): право открывать приборы правило даёт только пользователю, сидящему за компьютером;
+- прибор был подключён до установки правила: подключите его заново или выполните
+sudo udevadm trigger --subsystem-match=hidraw</source>
+        <translation>The udev rule is installed: %1.
+
+Likely reasons:
+- you are not at this computer (over SSH, say): the rule gives the right to open the instruments only to the user at the computer&apos;s seat;
+- the instrument was plugged in before the rule was installed: plug it in again or run
+sudo udevadm trigger --subsystem-match=hidraw</translation>
+    </message>
+    <message>
+        <source>Чтобы дать доступ к приборам, установите правило udev:
+
+sudo cp %1 /etc/udev/rules.d/
+sudo udevadm control --reload
+sudo udevadm trigger --subsystem-match=hidraw
+
+и подключите прибор заново.</source>
+        <translation>To give access to the instruments, install the udev rule:
+
+sudo cp %1 /etc/udev/rules.d/
+sudo udevadm control --reload
+sudo udevadm trigger --subsystem-match=hidraw
+
+and plug the instrument in again.</translation>
+    </message>
+    <message>
+        <source>Правило udev %1 не найдено: установите пакет vantrel заново, он кладёт правило в /usr/lib/udev/rules.d/.</source>
+        <translation>The udev rule %1 is not found: reinstall the vantrel package, which puts the rule in /usr/lib/udev/rules.d/.</translation>
+    </message>
+</context>
+<context>
+    <name>Calibration</name>
+    <message>
+        <source>Коэффициент в работе: %1</source>
+        <translation>Coefficient in use: %1</translation>
+    </message>
+    <message>
+        <source>Не откалиброван: коэффициент был бы %1, допустимы от %2 до %3</source>
+        <translation>Not calibrated: the coefficient would be %1, allowed are %2 to %3</translation>
+    </message>
+    <message>
+        <source>Не откалиброван: эталон и показание должны быть не ниже %1 Гц</source>
+        <translation>Not calibrated: the reference and the reading must be at least %1 Hz</translation>
+    </message>
+    <message>
+        <source>Коэффициенты в работе: вход 1 - %1, вход 2 - %2</source>
+        <translation>Coefficients in use: input 1 - %1, input 2 - %2</translation>
+    </message>
+    <message>
+        <source>Вход %1 не откалиброван: коэффициент был бы %2, допустимы от %3 до %4</source>
+        <translation>Input %1 not calibrated: the coefficient would be %2, allowed are %3 to %4</translation>
+    </message>
+    <message>
+        <source>Вход %1 не откалиброван: эталон и показание входа должны быть не ниже %2 В</source>
+        <translation>Input %1 not calibrated: the reference and the input&apos;s reading must be at least %2 V</translation>
+    </message>
+</context>
+<context>
     <name>Chart</name>
     <message>
         <source>Сохранить изображение…</source>
@@ -36,6 +104,18 @@
         <source>&apos;%1&apos; не является целым числом</source>
         <translation>&apos;%1&apos; is not a whole number</translation>
     </message>
+    <message>
+        <source>Не применено: генератору ещё не отправлен выбор этого канала</source>
+        <translation>Not applied: no choice of this channel has been sent to the generator yet</translation>
+    </message>
+    <message>
+        <source>Не применено: генератор не подключён, выбор будет отправлен при подключении</source>
+        <translation>Not applied: the generator is not plugged in; the choice is sent when it is</translation>
+    </message>
+    <message>
+        <source>Не применено: генератор не принял выбор, он будет отправлен снова, когда генератор ответит</source>
+        <translation>Not applied: the generator did not take the choice; it is sent again when the generator answers</translation>
+    </message>
 </context>
 <context>
     <name>Indicators</name>
@@ -49,6 +129,10 @@
     <message>
         <source>%1 В</source>
         <translation>%1 V</translation>
+    </message>
+    <message>
+        <source>вход на пределе измерения</source>
+        <translation>the input is at the end of its range</translation>
     </message>
 </context>
 <context>
@@ -82,6 +166,61 @@
     </message>
 </context>
 <context>
+    <name>RecordReader</name>
+    <message>
+        <source>не строка записи</source>
+        <translation>not a record line</translation>
+    </message>
+    <message>
+        <source>не текст (двоичные данные)</source>
+        <translation>not text (binary data)</translation>
+    </message>
+    <message>
+        <source>слишком длинная строка</source>
+        <translation>line too long</translation>
+    </message>
+    <message>
+        <source>дата или время не существуют</source>
+        <translation>the date or time does not exist</translation>
+    </message>
+    <message>
+        <source>не число</source>
+        <translation>not a number</translation>
+    </message>
+    <message>
+        <source>другой десятичный разделитель</source>
+        <translation>another decimal separator</translation>
+    </message>
+    <message>
+        <source>время раньше предыдущей строки</source>
+        <translation>time before the previous line&apos;s</translation>
+    </message>
+    <message>
+        <source>последняя строка оборвана</source>
+        <translation>the last line is cut off</translation>
+    </message>
+    <message>
+        <source>пустой файл</source>
+        <translation>empty file</translation>
+    </message>
+    <message>
+        <source>ни одной строки записи</source>
+        <translation>no record line at all</translation>
+    </message>
+    <message>
+        <source>файл стал короче прочитанного</source>
+        <translation>the file became shorter than what was read</translation>
+    </message>
+    <message>
+        <source>файл заменён или удалён</source>
+        <translation>the file was replaced or removed</translation>
+    </message>
+    <message>
+        <source>строка %1: </source>
+        <translation>line %1: </translation>
+    </message>
+</context>
+<context>
     <name>Recording</name>
     <message>
         <source>Старт</source>
@@ -110,6 +249,121 @@
     <message>
         <source>Файл не создан: %1</source>
         <translation>File not created: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Viewer</name>
+    <message>
+        <source>В</source>
+        <translation>V</translation>
+    </message>
+    <message>
+        <source>Гц</source>
+        <translation>Hz</translation>
+    </message>
+    <message>
+        <source>нет строк</source>
+        <translation>no lines</translation>
+    </message>
+    <message>
+        <source> В</source>
+        <translation> V</translation>
+    </message>
+    <message>
+        <source> Гц</source>
+        <translation> Hz</translation>
+    </message>
+    <message>
+        <source>Запись</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>Открыть запись…</source>
+        <translation>Open recording…</translation>
+    </message>
+    <message>
+        <source>Весь файл</source>
+        <translation>Whole file</translation>
+    </message>
+    <message>
+        <source>Следить за файлом</source>
+        <translation>Follow the file</translation>
+    </message>
+    <message>
+        <source>Сохранить изображение…</source>
+        <translation>Save picture…</translation>
+    </message>
+    <message>
+        <source>Экспорт видимого в CSV…</source>
+        <translation>Export the visible range to CSV…</translation>
+    </message>
+    <message>
+        <source>Ошибок в файлах нет</source>
+        <translation>No errors in the files</translation>
+    </message>
+    <message>
+        <source>Запись — </source>
+        <translation>Recording — </translation>
+    </message>
+    <message>
+        <source>%1 строк</source>
+        <translation>%1 lines</translation>
+    </message>
+    <message>
+        <source>, пустой файл</source>
+        <translation>, empty file</translation>
+    </message>
+    <message>
+        <source>, чтение %1 %</source>
+        <translation>, reading %1 %</translation>
+    </message>
+    <message>
+        <source>, ошибок: %1</source>
+        <translation>, errors: %1</translation>
+    </message>
+    <message>
+        <source>, ждёт конца строки %1</source>
+        <translation>, waiting for the end of line %1</translation>
+    </message>
+    <message>
+        <source>, прочитан</source>
+        <translation>, read</translation>
+    </message>
+    <message>
+        <source>: … ещё %1</source>
+        <translation>: … %1 more</translation>
+    </message>
+    <message>
+        <source>Откройте файл записи или перетащите его сюда</source>
+        <translation>Open a record file or drop it here</translation>
+    </message>
+    <message>
+        <source>Файл не записан.</source>
+        <translation>The file was not written.</translation>
+    </message>
+    <message>
+        <source>Открыть запись</source>
+        <translation>Open recording</translation>
+    </message>
+    <message>
+        <source>Файлы записи (*.csv);;Все файлы (*)</source>
+        <translation>Record files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Сохранить изображение</source>
+        <translation>Save picture</translation>
+    </message>
+    <message>
+        <source>запись.png</source>
+        <translation>recording.png</translation>
+    </message>
+    <message>
+        <source>Экспорт видимого</source>
+        <translation>Export the visible range</translation>
+    </message>
+    <message>
+        <source>запись-экспорт.csv</source>
+        <translation>recording-export.csv</translation>
     </message>
 </context>
 <context>

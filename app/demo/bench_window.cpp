@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "sim/sim_bench.h"
 
@@ -60,17 +62,35 @@ constexpr int kRefreshMs = 250;
 
 BenchWindow::BenchWindow(sim::SimBench& bench, QWidget* parent) : QWidget(parent), m_bench(bench) {
     setWindowTitle(QStringLiteral("Vantrel demo bench"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(buildPlugs());
-    layout->addWidget(buildLoggerInput(1));
-    layout->addWidget(buildLoggerInput(2));
-    layout->addWidget(buildMeterInput());
-    layout->addStretch();
+    // The two logger inputs side by side: the window stays lower than the main window's
+    // screen space below its top, instead of reaching the bottom edge of a laptop's screen.
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(buildPlugs(), 0, 0, 1, 2);
+    layout->addWidget(buildLoggerInput(1), 1, 0);
+    layout->addWidget(buildLoggerInput(2), 1, 1);
+    layout->addWidget(buildMeterInput(), 2, 0, 1, 2);
+    layout->setRowStretch(3, 1);
 
     m_refreshTimer = new QTimer(this);
     connect(m_refreshTimer, &QTimer::timeout, this, &BenchWindow::refresh);
     m_refreshTimer->start(kRefreshMs);
     refresh();
+}
+
+void BenchWindow::keepOnScreen() {
+    constexpr int kMargin = 16;
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect free = screen->availableGeometry().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const QRect frame = frameGeometry();
+    QPoint to = frame.topLeft();
+    to.setX(std::max(free.left(), std::min(to.x(), free.right() + 1 - frame.width())));
+    to.setY(std::max(free.top(), std::min(to.y(), free.bottom() + 1 - frame.height())));
+    if (to != frame.topLeft()) {
+        move(to);
+    }
 }
 
 QWidget* BenchWindow::buildPlugs() {

@@ -35,6 +35,9 @@ class BenchWindow : public QWidget {
 
     // Shows the bench as it is now: what is plugged in, what the generator's output 1 carries.
     void refresh();
+    // Moves the shown window, frame included, within its screen's free area (left and up, as
+    // far as needed), with a margin from its edges.
+    void keepOnScreen();
 
   private:
     struct SignalEditor {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/demo/bench_window.h"
+#include "app/viewer/record_viewer.h"
 #include "app/window/ostrel.h"
 #include "app/window/vantrel_application.h"
 #include "link/bounded_device_controller.h"
@@ -20,12 +21,18 @@ constexpr int kBenchY = 100;
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv)) {
+    if (const std::optional<int> answered = AnswerCommandLine(argc, argv, kDemoDescription)) {
         return *answered;
     }
     VantrelApplication app(argc, argv);
-    const VantrelOptions options = CommandLineOptions();
+    // The demo's windows belong to the demo's own desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantrel.Vantrel.Demo"));
+    const VantrelOptions options = CommandLineOptions(kDemoDescription);
     UseInterfaceLanguage(app, options);
+    if (options.view) {
+        return RunVantrel(app,
+                          [&options] { return vantrel::viewer::ViewerWindow(options.viewFiles); });
+    }
     // Declared before the windows, so that they go first; the clock outlives the device workers.
     vantrel::sim::SteadyClock clock;
     int code = 0;
@@ -47,6 +54,7 @@ int main(int argc, char** argv) {
             benchWindow = std::make_unique<vantrel::demo::BenchWindow>(bench);
             benchWindow->move(kBenchX, kBenchY);
             benchWindow->show();
+            benchWindow->keepOnScreen();
             QTimer::singleShot(0, benchWindow.get(), [&bench, &benchWindow] {
                 bench.plugAll();
                 benchWindow->refresh();

@@ -110,11 +110,17 @@ ChartImageMenu::ChartImageMenu(QCustomPlot* plot)
             [this](const QPoint& pos) { m_menu->popup(m_plot->mapToGlobal(pos)); });
 }
 
+void ChartImageMenu::offerAs(const QString& name, const QString& directory) {
+    m_name = name;
+    m_directory = directory;
+}
+
 bool ChartImageMenu::saveImage() {
     QWidget* parent = m_plot->window();
     const QString suggested =
         QDir(m_directory)
-            .filePath(ChartImageName(m_plot->objectName(), QDateTime::currentDateTime()));
+            .filePath(ChartImageName(m_name.isEmpty() ? m_plot->objectName() : m_name,
+                                     QDateTime::currentDateTime()));
     const QString answer = m_dialogs.askPath(parent, suggested);
     if (answer.isEmpty()) {
         return false;

@@ -56,6 +56,10 @@ class ChartImageMenu : public QObject {
     explicit ChartImageMenu(QCustomPlot* plot);
 
     QMenu* menu() const { return m_menu; }
+    // What a picture is offered as: `name` (what the chart shows) with the time after it, in
+    // `directory` until a picture has been saved elsewhere. By default the plot's object name
+    // in the user's pictures folder.
+    void offerAs(const QString& name, const QString& directory);
     QAction* saveImageAction() const { return m_saveImage; }
     void setDialogs(ChartImageDialogs dialogs) { m_dialogs = std::move(dialogs); }
 
@@ -71,6 +75,7 @@ class ChartImageMenu : public QObject {
     QAction* m_saveImage;
     ChartImageDialogs m_dialogs;
     QString m_directory;
+    QString m_name;  // empty: the plot's object name
 };
 
 }  // namespace vantrel::qt

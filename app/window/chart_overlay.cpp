@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStringList>
 #include <algorithm>
 #include <utility>
@@ -22,10 +23,38 @@ const QColor kReadoutFrame(128, 128, 128);
 const QColor kReadoutFill(30, 30, 30, 230);
 const QColor kCursorLine(200, 200, 200);
 constexpr int kBoxGap = 6;  // pixels between the cursor line (or the top of the area) and the box
+constexpr int kFocusFrameWidth = 2;
+
+// The frame around a chart that has the keyboard focus, in the palette's highlight colour, as
+// the styles frame a focused edit: a child over the whole plot, hidden while the plot has no
+// focus, that lets the mouse through.
+class FocusFrame : public QWidget {
+  public:
+    explicit FocusFrame(QWidget* plot) : QWidget(plot) {
+        setObjectName(QStringLiteral("FocusFrame"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter painter(this);
+        const QColor colour = palette().color(QPalette::Highlight);
+        const QRect r = rect();
+        painter.fillRect(r.left(), r.top(), r.width(), kFocusFrameWidth, colour);
+        painter.fillRect(r.left(), r.bottom() - kFocusFrameWidth + 1, r.width(), kFocusFrameWidth,
+                         colour);
+        painter.fillRect(r.left(), r.top(), kFocusFrameWidth, r.height(), colour);
+        painter.fillRect(r.right() - kFocusFrameWidth + 1, r.top(), kFocusFrameWidth, r.height(),
+                         colour);
+    }
+};
 
 }  // namespace
 
-ChartOverlay::ChartOverlay(QCustomPlot* plot, QMenu* menu, CursorBoxLayout layout)
+ChartOverlay::ChartOverlay(QCustomPlot* plot, QMenu* menu, CursorBoxLayout layout,
+                           const QKeySequence& holdKey)
     : QObject(plot), m_plot(plot), m_boxLayout(layout) {
     // The plot's own "overlay" layer holds nothing here (no selection, no interactions); made
     // logical it shares the buffer below it. The readout's layer starts logical too, just above
@@ -77,17 +106,28 @@ ChartOverlay::ChartOverlay(QCustomPlot* plot, QMenu* menu, CursorBoxLayout layou
 
     m_holdAction = new QAction(QCoreApplication::translate("Chart", "Пауза"), this);
     m_holdAction->setCheckable(true);
-    m_holdAction->setShortcut(QKeySequence(Qt::Key_Space));
-    m_holdAction->setShortcutContext(Qt::WidgetShortcut);
+    // The hold key works wherever the focus is in the chart's window, and the entry shows it:
+    // a key no control of the window takes for itself, so that pressing it changes no setting.
+    m_holdAction->setShortcut(holdKey);
+    m_holdAction->setShortcutContext(Qt::WindowShortcut);
     QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
     menu->insertAction(first, m_holdAction);
-    m_plot->addAction(m_holdAction);  // the Space key while the plot has focus
-    m_plot->setFocusPolicy(Qt::ClickFocus);
-    connect(m_holdAction, &QAction::triggered, this, [this] {
+    m_plot->addAction(m_holdAction);
+    // Space is the focused control's own key (it ticks a box, presses a button): on the chart,
+    // reached with Tab or a click, it holds the chart.
+    auto* space = new QAction(this);
+    space->setShortcut(QKeySequence(Qt::Key_Space));
+    space->setShortcutContext(Qt::WidgetShortcut);
+    m_plot->addAction(space);
+    m_plot->setFocusPolicy(Qt::StrongFocus);
+    m_focusFrame = new FocusFrame(m_plot);
+    const auto toggle = [this] {
         // The entry shows the chart's state, which the toggle's handler sets.
         m_holdAction->setChecked(!m_holdAction->isChecked());
         Raise(m_onHoldToggle);
-    });
+    };
+    connect(m_holdAction, &QAction::triggered, this, toggle);
+    connect(space, &QAction::triggered, this, toggle);
 
     m_plot->setMouseTracking(true);
     m_plot->installEventFilter(this);
@@ -197,9 +237,27 @@ QRectF ChartOverlay::cursorBox() const {
     return {m_box->topLeft->pixelPosition(), m_box->bottomRight->pixelPosition()};
 }
 
+bool ChartOverlay::focusFrameVisible() const {
+    return m_focusFrame->isVisible();
+}
+
 bool ChartOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_plot && event->type() == QEvent::Leave) {
-        mouseLeft();
+    if (watched != m_plot) {
+        return QObject::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+        case QEvent::Leave:
+            mouseLeft();
+            break;
+        case QEvent::FocusIn:
+            m_focusFrame->setGeometry(m_plot->rect());
+            m_focusFrame->show();
+            break;
+        case QEvent::FocusOut:
+            m_focusFrame->hide();
+            break;
+        default:
+            break;
     }
     return QObject::eventFilter(watched, event);
 }

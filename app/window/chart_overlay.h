@@ -6,12 +6,14 @@
 // layer takes its buffer, and its place on top, the first time it shows something, with one full
 // replot; until then it holds nothing visible and shares the picture of the axes.
 //
-// Events: the checkable "Пауза" entry of the chart's context menu and the Space key, while the
-// plot has focus, raise the hold toggle; a mouse move over the plotting area (the axis rect)
-// raises the mouse handler with the bottom-axis coordinate under the mouse; leaving the area or
-// the plot raises the leave handler. With the mouse away nothing here runs.
+// Events: the checkable "Пауза" entry of the chart's context menu, its key (anywhere in the
+// chart's window) and the Space key while the plot has focus raise the hold toggle; a mouse move
+// over the plotting area (the axis rect) raises the mouse handler with the bottom-axis coordinate
+// under the mouse; leaving the area or the plot raises the leave handler. With the mouse away
+// nothing here runs.
 #pragma once
 
+#include <QKeySequence>
 #include <QObject>
 #include <QRectF>
 #include <QString>
@@ -28,6 +30,7 @@ class QCPItemText;
 class QCPLayer;
 class QCustomPlot;
 class QMenu;
+class QWidget;
 
 namespace vantrel::qt {
 
@@ -39,8 +42,9 @@ class ChartOverlay : public QObject {
     Q_OBJECT
 
   public:
-    // A child of the plot; adds its entry to the chart's context menu.
-    ChartOverlay(QCustomPlot* plot, QMenu* menu, CursorBoxLayout layout);
+    // A child of the plot; adds its entry, with `holdKey`, to the chart's context menu.
+    ChartOverlay(QCustomPlot* plot, QMenu* menu, CursorBoxLayout layout,
+                 const QKeySequence& holdKey);
 
     void onHoldToggle(Handler h) { m_onHoldToggle = std::move(h); }
     void showHeld(bool held);
@@ -53,6 +57,8 @@ class ChartOverlay : public QObject {
     QCPLayer* layer() const { return m_layer; }
     bool heldMarkVisible() const;
     bool cursorVisible() const;
+    // The frame drawn around the chart while it has the keyboard focus.
+    bool focusFrameVisible() const;
     // The box's text as drawn, its lines joined by "\n" (Column) or by blanks (Row).
     QString cursorText() const;
     // The cursor line's bottom-axis coordinate, and the box's rectangle in plot pixels.
@@ -77,6 +83,7 @@ class ChartOverlay : public QObject {
     QCPItemText* m_heldMark;
     QCPItemLine* m_line;
     QCPItemText* m_box;
+    QWidget* m_focusFrame;
     QTimer m_layerReplot;  // one layer replot for every change made in one pass of the loop
     bool m_wholePlotPending = false;  // the next replot is the plot's, for the layer's buffer
     bool m_mouseInside = false;

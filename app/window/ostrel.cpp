@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,12 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "app/viewer/record_viewer.h"
 #include "app/window/access_notice.h"
+#include "app/window/chart_image.h"
 #include "app/window/interface_language.h"
 #include "app/window/qt_chart.h"
 #include "app/window/qt_controls.h"
 #include "app/window/qt_services.h"
 #include "app/window/window_fonts.h"
+#include "app/window/window_keys.h"
 #include "app/window/window_log.h"
 #include "controls/window_layout.h"
 #include "program/program.h"
@@ -32,6 +36,10 @@ namespace {
 QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
+
+// The names a chart's picture is offered under, the time following.
+constexpr char kOscilloscopePictureName[] = "oscilloscope";
+constexpr char kStripPictureName[] = "frequency-strip";
 
 }  // namespace
 
@@ -65,8 +73,9 @@ struct TOstrel::Wiring {
         return control;
     }
 
-    void build(TOstrel& window);
-    QWidget* buildControl(TOstrel& window, const ControlLayout& s);
+    void build(TOstrel& window, const std::string& recordDirectory);
+    QWidget* buildControl(TOstrel& window, const ControlLayout& s,
+                          const std::string& recordDirectory);
     void bindControls();
 };
 
@@ -105,7 +114,8 @@ void fitCaption(QCheckBox* box) {
 
 }  // namespace
 
-QWidget* TOstrel::Wiring::buildControl(TOstrel& window, const ControlLayout& s) {
+QWidget* TOstrel::Wiring::buildControl(TOstrel& window, const ControlLayout& s,
+                                       const std::string& recordDirectory) {
     // The layout's texts in the interface's language; numbers and names are not translated.
     const QString text = vantrel::qt::WindowText(s.text);
     const QRect place(s.x, s.y, s.width, s.height);
@@ -192,10 +202,15 @@ QWidget* TOstrel::Wiring::buildControl(TOstrel& window, const ControlLayout& s) 
                     "the layout and the chart styles disagree on the series of " +
                     std::string(s.name));
             }
-            add(s.name,
-                std::make_unique<QtChart>(
-                    plot, series, oscilloscope ? CursorBoxLayout::Column : CursorBoxLayout::Row,
-                    oscilloscope ? kReplotDelayMs : kStripChartReplotDelayMs));
+            auto chart = std::make_unique<QtChart>(
+                plot, series, oscilloscope ? CursorBoxLayout::Column : CursorBoxLayout::Row,
+                oscilloscope ? kReplotDelayMs : kStripChartReplotDelayMs,
+                oscilloscope ? OscilloscopeHoldKey() : StripChartHoldKey());
+            // A picture goes beside the records by default, named for what it shows.
+            chart->imageMenu()->offerAs(
+                QString::fromLatin1(oscilloscope ? kOscilloscopePictureName : kStripPictureName),
+                recordDirectory.empty() ? QDir::currentPath() : qs(recordDirectory));
+            add(s.name, std::move(chart));
             return plot;
         }
         case ControlKind::Timer:
@@ -204,13 +219,13 @@ QWidget* TOstrel::Wiring::buildControl(TOstrel& window, const ControlLayout& s) 
     throw std::logic_error("unknown control kind of " + std::string(s.name));
 }
 
-void TOstrel::Wiring::build(TOstrel& window) {
+void TOstrel::Wiring::build(TOstrel& window, const std::string& recordDirectory) {
     for (const ControlLayout& s : MainWindowLayout()) {
         if (s.kind == ControlKind::Timer) {
             add(s.name, std::make_unique<QtTimer>(qs(s.name), s.interval, s.enabled));
             continue;
         }
-        QWidget* w = buildControl(window, s);
+        QWidget* w = buildControl(window, s, recordDirectory);
         w->setObjectName(qs(s.name));
         if (!s.hint.empty()) {
             w->setToolTip(vantrel::qt::WindowText(s.hint));
@@ -253,8 +268,17 @@ TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& r
     setPalette(p);
     setAutoFillBackground(true);
 
-    m_wiring->build(*this);
+    m_wiring->build(*this, recordDirectory);
+    AddWindowKeys(*this);
     m_wiring->bindControls();
+    // Both charts' context menus open record files in the viewer, as does a file dropped here.
+    std::vector<QMenu*> chartMenus;
+    for (auto* plot : findChildren<QCustomPlot*>()) {
+        if (auto* menu = plot->findChild<vantrel::qt::ChartImageMenu*>()) {
+            chartMenus.push_back(menu->menu());
+        }
+    }
+    vantrel::viewer::OfferRecordViewer(*this, chartMenus);
     m_wiring->program = std::make_unique<Program>(m_wiring->controls, m_wiring->services, hid,
                                                   AcceptedManufacturers{}, recordDirectory);
     m_wiring->program->setDiagnostics(

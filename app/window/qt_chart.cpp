@@ -119,10 +119,10 @@ QCPLayer* addBufferedLayerOnTop(QCustomPlot& plot, const QString& name) {
 }  // namespace
 
 QtChart::QtChart(QCustomPlot* plot, const std::vector<SeriesStyle>& series,
-                 CursorBoxLayout cursorBox, int replotDelayMs)
+                 CursorBoxLayout cursorBox, int replotDelayMs, const QKeySequence& holdKey)
     : m_plot(plot),
       m_imageMenu(new ChartImageMenu(plot)),
-      m_overlay(new ChartOverlay(plot, m_imageMenu->menu(), cursorBox)) {
+      m_overlay(new ChartOverlay(plot, m_imageMenu->menu(), cursorBox, holdKey)) {
     // Above the overlay's layer, which was made first and moves on top of them when it first
     // shows something. A chart without level markers has no layer for them: every buffered
     // layer is a picture of the whole plot to clear at each full replot and to put on the screen
@@ -231,6 +231,14 @@ std::vector<SeriesStyle> OscilloscopeSeries() {
         {"Series3", QColor(0, 0, 255), 1, SeriesLayer::Markers, false},    // input 1 level, blue
         {"Series4", QColor(255, 255, 0), 1, SeriesLayer::Markers, false},  // input 2 level, yellow
     };
+}
+
+QKeySequence OscilloscopeHoldKey() {
+    return {Qt::Key_Pause};
+}
+
+QKeySequence StripChartHoldKey() {
+    return {Qt::SHIFT | Qt::Key_Pause};
 }
 
 std::vector<SeriesStyle> AnalyserSeries() {

@@ -42,6 +42,11 @@ inline constexpr int kStripChartReplotDelayMs = 100;
 inline constexpr char kTracesLayer[] = "traces";
 inline constexpr char kMarkersLayer[] = "markers";
 
+// The keys that hold the charts from anywhere in the window (their menu entries show them):
+// Pause the oscilloscope, Shift+Pause the strip chart. No control takes either for itself.
+QKeySequence OscilloscopeHoldKey();
+QKeySequence StripChartHoldKey();
+
 class QtChart;
 
 // Where a series is drawn: on the layer of the traces, redrawn as points arrive, or on that of
@@ -91,8 +96,8 @@ class QtChart : public Chart {
     // and what is drawn over the series (chart_overlay.h); the plot (owned by the window) keeps
     // them.
     QtChart(QCustomPlot* plot, const std::vector<SeriesStyle>& series,
-            CursorBoxLayout cursorBox = CursorBoxLayout::Column,
-            int replotDelayMs = kReplotDelayMs);
+            CursorBoxLayout cursorBox = CursorBoxLayout::Column, int replotDelayMs = kReplotDelayMs,
+            const QKeySequence& holdKey = OscilloscopeHoldKey());
     int seriesCount() const override { return static_cast<int>(m_series.size()); }
     QtChartSeries& series(int index) override;
     void onDblClick(Handler h) override { m_onDblClick = std::move(h); }

@@ -324,7 +324,36 @@ void QtComboBox::setTextInvalid(bool invalid) {
         return;
     }
     m_invalid = invalid;
-    setPaletteColor(m_box->lineEdit(), QPalette::Text, invalid ? colors::Red : m_normalColor);
+    showTextColor();
+}
+
+void QtComboBox::setStale(bool stale) {
+    if (stale == m_stale) {
+        return;
+    }
+    m_stale = stale;
+    showTextColor();
+}
+
+void QtComboBox::showTextColor() {
+    const Color c = m_stale ? colors::Stale : m_invalid ? colors::Red : m_normalColor;
+    setPaletteColor(m_box->lineEdit(), QPalette::Text, c);
+}
+
+std::string QtButton::hint() const {
+    return m_button->toolTip().toStdString();
+}
+
+void QtButton::setHint(const std::string& text) {
+    m_button->setToolTip(QString::fromStdString(text));
+}
+
+std::string QtComboBox::hint() const {
+    return m_box->toolTip().toStdString();
+}
+
+void QtComboBox::setHint(const std::string& text) {
+    m_box->setToolTip(QString::fromStdString(text));
 }
 
 void QtComboBox::entered() {

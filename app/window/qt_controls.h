@@ -125,6 +125,8 @@ class QtButton : public Button {
     std::string caption() const override;
     void setCaption(const std::string& text) override;
     void onClick(Handler h) override { m_onClick = std::move(h); }
+    std::string hint() const override;
+    void setHint(const std::string& text) override;
     QPushButton* widget() const { return m_button; }
 
   private:
@@ -172,6 +174,10 @@ class QtComboBox : public ComboBox {
     void onTextEntered(Handler h) override { m_onEntered = std::move(h); }
     void setTextInvalid(bool invalid) override;
     bool textInvalid() const override { return m_invalid; }
+    bool stale() const override { return m_stale; }
+    void setStale(bool stale) override;
+    std::string hint() const override;
+    void setHint(const std::string& text) override;
     QComboBox* widget() const { return m_box; }
     // Sets the edit text of the layout (no item chosen), raising nothing.
     void initText(const QString& text);
@@ -181,11 +187,13 @@ class QtComboBox : public ComboBox {
     void chosen();
     void changed();
     void entered();
+    void showTextColor();
 
     QComboBox* m_box;
     QStringListModel* m_items;  // the box's model, owned by the box
     Color m_normalColor;
     bool m_invalid = false;
+    bool m_stale = false;
     bool m_typedOver = false;     // the text was typed and may match no item
     bool m_entryPending = false;  // typed since the last text-entered handler or choice
     // The state the handler last saw, to recognise a choice that changes nothing.

@@ -10,7 +10,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
-#include <QStyleFactory>
 #include <QThread>
 #include <QTimer>
 #include <QTranslator>
@@ -23,6 +22,7 @@
 #include <exception>
 #include <vector>
 
+#include "app/window/focus_style.h"
 #include "app/window/qt_services.h"
 #include "controls/window_layout.h"
 #include "generator/frequency_tables.h"
@@ -136,9 +136,7 @@ VantrelApplication::VantrelApplication(int& argc, char** argv)
     }
     // The window's controls have fixed sizes made for a compact style; the desktop's own style
     // may pad them until their captions are cut. Fusion is compact and present everywhere.
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        setStyle(fusion);
-    }
+    vantrel::qt::SetWindowStyle(QStringLiteral("Fusion"));
 }
 
 // The font database thread is joined with the members, before the QApplication part goes.
@@ -224,10 +222,9 @@ int RunVantrel(VantrelApplication& app,
     return 0;
 }
 
-ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
+ParsedCommandLine ParseCommandLine(const QStringList& arguments, const char* description) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Drives the logger, the generator and the frequency meter, and records their readings."));
+    parser.setApplicationDescription(QString::fromUtf8(description));
     const QCommandLineOption recordDir(
         QStringLiteral("record-dir"),
         QStringLiteral("Creates the record files in DIR (default: the current directory)."),
@@ -238,13 +235,27 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("Shows the window in LANG: ru or en (default: the desktop's language)."),
         QStringLiteral("LANG"));
     parser.addOption(lang);
+    const QCommandLineOption view(
+        QStringLiteral("view"),
+        QStringLiteral(
+            "Opens the record viewer on the record files FILE... instead of the bench."));
+    parser.addOption(view);
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("A record file for --view."),
+                                 QStringLiteral("[FILE...]"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
     ParsedCommandLine result;
-    if (!parser.parse(arguments)) {
+    // A refusal names its reason and the usage line (the help text's first line).
+    const auto refuse = [&parser, &result](const QString& reason) {
         result.exitCode = 1;
-        result.message = parser.errorText().toStdString();
+        result.message =
+            (reason + QLatin1Char('\n') + parser.helpText().section(QLatin1Char('\n'), 0, 0))
+                .toStdString();
+    };
+    if (!parser.parse(arguments)) {
+        refuse(parser.errorText());
         return result;
     }
     // The help option comes with --help-all, which the help text lists too; both print it.
@@ -264,8 +275,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         const QString dir = parser.value(recordDir);
         const QFileInfo info(dir);
         if (dir.isEmpty() || !info.isDir()) {
-            result.exitCode = 1;
-            result.message = "--record-dir: not a directory: " + dir.toStdString();
+            refuse(QStringLiteral("--record-dir: not a directory: ") + dir);
             return result;
         }
         result.options.recordDirectory = QDir::cleanPath(info.absoluteFilePath()).toStdString();
@@ -279,10 +289,63 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
             return result;
         }
     }
+    result.options.view = parser.isSet(view);
+    if (result.options.view) {
+        for (const QString& file : parser.positionalArguments()) {
+            result.options.viewFiles.push_back(file.toStdString());
+        }
+    }
     return result;
 }
 
-std::optional<int> AnswerHelpOrVersion(int argc, char** argv) {
+namespace {
+
+// The options QGuiApplication and QApplication take for themselves (and remove from the command
+// line before the program reads it), with one dash or two, "-name value" or "-name=value": the
+// early answer leaves them out, as the application will.
+bool IsToolkitOption(const QString& argument, bool& takesValue) {
+    static const QStringList withValue{
+        QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"),    QStringLiteral("session"),
+        QStringLiteral("style"),           QStringLiteral("stylesheet"),
+        QStringLiteral("display"),         QStringLiteral("geometry"),
+        QStringLiteral("title"),           QStringLiteral("name"),
+        QStringLiteral("visual"),          QStringLiteral("qmljsdebugger")};
+    static const QStringList alone{QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                   QStringLiteral("nograb"),  QStringLiteral("dograb"),
+                                   QStringLiteral("sync"),    QStringLiteral("testability")};
+    if (!argument.startsWith(QLatin1Char('-'))) {
+        return false;
+    }
+    QString name = argument.mid(argument.startsWith(QStringLiteral("--")) ? 2 : 1);
+    const qsizetype equals = name.indexOf(QLatin1Char('='));
+    if (equals >= 0) {
+        takesValue = false;
+        return withValue.contains(name.left(equals));
+    }
+    takesValue = withValue.contains(name);
+    return takesValue || alone.contains(name);
+}
+
+// The program's own arguments, the toolkit's options left out.
+QStringList OwnArguments(const QStringList& arguments) {
+    QStringList own;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        bool takesValue = false;
+        if (i > 0 && IsToolkitOption(arguments[i], takesValue)) {
+            i += takesValue ? 1 : 0;
+            continue;
+        }
+        own.append(arguments[i]);
+    }
+    return own;
+}
+
+}  // namespace
+
+std::optional<int> AnswerCommandLine(int argc, char** argv, const char* description) {
     // Without a single option there is nothing to answer: the usual start builds no throwaway
     // application before the real one.
     const bool anyOption =
@@ -291,19 +354,22 @@ std::optional<int> AnswerHelpOrVersion(int argc, char** argv) {
     if (!anyOption) {
         return std::nullopt;
     }
-    // QCoreApplication may take arguments it handles out of the array: it gets a copy.
+    // QCoreApplication may take arguments it handles out of the array: it gets a copy. It
+    // connects to no display and starts no thread.
     std::vector<char*> arguments(argv, argv + argc);
     arguments.push_back(nullptr);
     int count = argc;
     const QCoreApplication core(count, arguments.data());
     nameApplication();
-    const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments());
-    if (parsed.exitCode != 0) {
+    const ParsedCommandLine parsed =
+        ParseCommandLine(OwnArguments(QCoreApplication::arguments()), description);
+    if (!parsed.exitCode) {
         return std::nullopt;
     }
-    std::printf("%s\n", parsed.message.c_str());
-    std::fflush(stdout);
-    return 0;
+    std::FILE* out = *parsed.exitCode == 0 ? stdout : stderr;
+    std::fprintf(out, "%s\n", parsed.message.c_str());
+    std::fflush(out);
+    return parsed.exitCode;
 }
 
 void UseInterfaceLanguage(VantrelApplication& app, const VantrelOptions& options) {
@@ -311,8 +377,8 @@ void UseInterfaceLanguage(VantrelApplication& app, const VantrelOptions& options
         app, options.language.value_or(vantrel::qt::LanguageFor(QLocale().uiLanguages())));
 }
 
-VantrelOptions CommandLineOptions() {
-    const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments());
+VantrelOptions CommandLineOptions(const char* description) {
+    const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments(), description);
     if (parsed.exitCode) {
         std::FILE* out = *parsed.exitCode == 0 ? stdout : stderr;
         std::fprintf(out, "%s\n", parsed.message.c_str());

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/window/interface_language.h"
 #include "controls/services.h"
@@ -106,37 +107,51 @@ class VantrelApplication : public WarmedUpApplication {
 // The options of both programs' command lines:
 //   --record-dir DIR   where record files are created (default: the current directory)
 //   --lang ru|en       the language of the window's texts (default: the interface language's)
+//   --view [FILE...]   the record viewer on these files instead of the bench's window
 //   --help, --version
 struct VantrelOptions {
     std::string recordDirectory;  // absolute, or empty for the current directory
     std::optional<vantrel::qt::InterfaceLanguage> language;  // empty: the desktop's choice
+    bool view = false;
+    std::vector<std::string> viewFiles;  // as given
 };
+
+// The descriptions the help texts of the two programs start with.
+inline constexpr char kVantrelDescription[] =
+    "Drives the logger, the generator and the frequency meter, and records their readings.";
+inline constexpr char kDemoDescription[] =
+    "Opens the Vantrel window on a simulated bench: a logger, a generator and a frequency meter "
+    "modelled in the program, with a bench window that plugs, unplugs and wedges them and sets "
+    "the logger's input signals. Needs no instrument and no access rights.";
 
 // What the arguments (program name first) ask for, or the text to print and the exit code when
 // the program is not to run: the help or version text (code 0), or the reason a command line is
-// refused (code 1): an unknown option, a missing value, a record directory that is not one, a
-// language that is neither ru nor en.
+// refused and the usage line (code 1): an unknown option, a missing value, a record directory
+// that is not one, a language that is neither ru nor en. `description` starts the help text.
 struct ParsedCommandLine {
     VantrelOptions options;
     std::optional<int> exitCode;  // set: print `message` and exit with it
     std::string message;
 };
-ParsedCommandLine ParseCommandLine(const QStringList& arguments);
+ParsedCommandLine ParseCommandLine(const QStringList& arguments,
+                                   const char* description = kVantrelDescription);
 
-// --help and --version, answered before the window's application exists so that they need no
-// display (a terminal without X, a package check): prints the text to stdout and returns 0.
-// Returns nothing for any other command line, which CommandLineOptions() reads once the
-// application runs (Qt's own options, such as -platform, are known only then).
-std::optional<int> AnswerHelpOrVersion(int argc, char** argv);
+// The command line answered before the window's application exists, so that no answer needs a
+// display and none comes while a thread runs: --help and --version print their text to stdout
+// and return 0; a refused command line prints its reason and the usage line to stderr and
+// returns 1. Qt's own options (-platform, -style, ...) are left for the application. Returns
+// nothing for a command line that runs.
+std::optional<int> AnswerCommandLine(int argc, char** argv,
+                                     const char* description = kVantrelDescription);
 
-// The command line of the running application; prints and exits the process when it is not to
-// run (help to stdout, errors to stderr).
-VantrelOptions CommandLineOptions();
+// The command line of the running application (Qt's options taken out); prints and exits the
+// process when it is not to run (help to stdout, errors to stderr). After AnswerCommandLine()
+// it always runs.
+VantrelOptions CommandLineOptions(const char* description = kVantrelDescription);
 
 // Puts the window's texts in the language the options name, or else the interface language's
 // (QLocale::uiLanguages()); call it before the window is built.
 void UseInterfaceLanguage(VantrelApplication& app, const VantrelOptions& options);
-
 // Creates the main window, shows it and runs the event loop until the main window is closed,
 // then destroys the window. An exception that escapes the creation or the loop ends the run and
 // is shown (its message, or an empty one when it is not a std::exception). The result is always

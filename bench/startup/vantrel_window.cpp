@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     using namespace vantrel::startup;
     Phases phases;
     phases.main = MonotonicNs();
-    if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv)) {
+    if (const std::optional<int> answered = AnswerCommandLine(argc, argv)) {
         return *answered;
     }
     VantrelApplication app(argc, argv);

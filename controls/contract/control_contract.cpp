@@ -146,6 +146,13 @@ TEST_P(CheckBoxContract, SettingTheBoxFromItsOwnHandlerRaisesNoSecondClick) {
 
 // --- button ---
 
+TEST_P(ButtonContract, TakesAHintOfSeveralLinesAndKeepsItsCaption) {
+    Button& button = maker->button("Calibr.");
+    button.setHint("line one\nline two");
+    EXPECT_EQ(button.hint(), "line one\nline two");
+    EXPECT_EQ(button.caption(), "Calibr.");
+}
+
 TEST_P(ButtonContract, AClickRaisesTheHandlerAndTheCaptionRaisesNothing) {
     Button& button = maker->button("NA");
     int clicks = 0;
@@ -276,6 +283,19 @@ TEST_P(ComboBoxContract, AnInvalidTextIsMarkedAndUnmarked) {
     EXPECT_TRUE(box.textInvalid());
     box.setTextInvalid(false);
     EXPECT_FALSE(box.textInvalid());
+}
+
+TEST_P(ComboBoxContract, AStaleBoxKeepsItsChoiceAndTakesItsHint) {
+    ComboBox& box = maker->comboBox({"1 Hz", "2 Hz"}, "2 Hz");
+    EXPECT_FALSE(box.stale());
+    box.setStale(true);
+    box.setHint("line one\nline two");
+    EXPECT_TRUE(box.stale());
+    EXPECT_EQ(box.itemIndex(), 1);
+    EXPECT_EQ(box.text(), "2 Hz");
+    EXPECT_EQ(box.hint(), "line one\nline two");
+    box.setStale(false);
+    EXPECT_FALSE(box.stale());
 }
 
 // --- timer ---

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <string>
 #include <vector>
 
 #include "meter_fixture.h"
@@ -71,6 +72,24 @@ TEST_F(Calibration, CoefficientOutOfRangeIsNotWrittenButReadBack) {
         EXPECT_EQ(f[0], 5);
     }
     EXPECT_EQ(coefficient(), 1.0f);
+}
+
+// A refused calibration says why in the button's hint, under the coefficient in use.
+TEST_F(Calibration, TheHintSaysWhyACalibrationWasRefused) {
+    const std::string plain = "Запуск процесса калибровки";
+    calibrate("1430", 1000);
+    EXPECT_EQ(window.QXFrequencyMeter_CalibrateButton.hint(),
+              plain +
+                  "\nКоэффициент в работе: 1,00000"
+                  "\nНе откалиброван: коэффициент был бы 1,43000, допустимы от 0,75 до 1,25");
+    calibrate("1000", 500);
+    EXPECT_EQ(window.QXFrequencyMeter_CalibrateButton.hint(),
+              plain +
+                  "\nКоэффициент в работе: 1,00000"
+                  "\nНе откалиброван: эталон и показание должны быть не ниже 900 Гц");
+    calibrate("1000", 1010);
+    EXPECT_EQ(window.QXFrequencyMeter_CalibrateButton.hint(),
+              plain + "\nКоэффициент в работе: 0,99010");
 }
 
 struct NoEffectCase {

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "logger/tests/logger_rig.h"
@@ -184,6 +185,37 @@ TEST_F(LoggerCalibration, UnparsableReferenceTurnsRedAndSendsNothing) {
     EXPECT_EQ(rig.state().Logger_Coefficient_CH1, 1.0f);
     rig.window.QXLogger_CalibrateEdit.setText("5,0");
     EXPECT_FALSE(rig.window.QXLogger_CalibrateEdit.textInvalid());
+}
+
+// The button's hint shows the coefficients in use after every read, and a refused input's
+// reason under them; nothing else changes, the record label's colour included.
+TEST_F(LoggerCalibration, TheHintShowsTheCoefficientsAndWhyAnInputWasRefused) {
+    const std::string plain = "Запуск процесса калибровки";
+    EXPECT_EQ(rig.window.QXLogger_CalibrButton.hint(),
+              plain + "\nКоэффициенты в работе: вход 1 - 1,0000, вход 2 - 1,0000");
+    rig.window.QXLogger_StartStop.click();
+    const Color recording = rig.window.QXLogger_FileName.fontColor();
+    struct Case {
+        float average1, average2;
+        std::string lines;  // under the plain hint
+    };
+    const Case cases[] = {
+        {4.0f, 5.0f, "\nКоэффициенты в работе: вход 1 - 1,2500, вход 2 - 1,0000"},
+        {3.5f, 5.0f,
+         "\nКоэффициенты в работе: вход 1 - 1,0000, вход 2 - 1,0000"
+         "\nВход 1 не откалиброван: коэффициент был бы 1,4286, допустимы от 0,75 до 1,25"},
+        {1.2f, 8.0f,
+         "\nКоэффициенты в работе: вход 1 - 1,0000, вход 2 - 1,0000"
+         "\nВход 1 не откалиброван: эталон и показание входа должны быть не ниже 1,5 В"
+         "\nВход 2 не откалиброван: коэффициент был бы 0,6250, допустимы от 0,75 до 1,25"},
+    };
+    for (const Case& c : cases) {
+        rig.device->setCoefficient(1, {0x00, 0x00, 0x80, 0x3F});
+        rig.device->setCoefficient(2, {0x00, 0x00, 0x80, 0x3F});
+        calibrate("5,0", c.average1, c.average2);
+        EXPECT_EQ(rig.window.QXLogger_CalibrButton.hint(), plain + c.lines) << c.average1;
+        EXPECT_EQ(rig.window.QXLogger_FileName.fontColor(), recording);
+    }
 }
 
 TEST(LoggerCalibrationWithoutLogger, WritesAndReadsNothing) {

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
 
 #include "logger/logger_record_line.h"
+#include "recording/record_reader.h"
 #include "testsupport/record_line_fixture.h"
 
 namespace vantrel {
@@ -116,6 +120,92 @@ TEST_F(RecordLineTest, LoggerWritesNothingOnceStopped) {
     formValues(logger, answer(26, 128, 64, 255, 0), 1.0f, 1.0f);
     logger.writeRestAndLineEnd();
     EXPECT_EQ(file(), "");
+}
+
+// What the record line writes, the record reader reads back: every mode, switched from tick to
+// tick (samples or none), with coefficients other than 1, in both locales. Each value must come
+// back as the product the line was formed from, to the digits the line keeps.
+TEST_F(RecordLineTest, ReaderReadsBackEveryModeTheLineWrites) {
+    struct Rows : RecordSink {
+        void row(const RecordRow& r) override { rows.push_back(r); }
+        void problem(const RecordProblem& p) override { problems.push_back(RecordProblemText(p)); }
+        std::vector<RecordRow> rows;
+        std::vector<std::string> problems;
+    };
+    const std::uint8_t statuses[] = {26, 30, 24, 28, 29, 2, 27, 31, 25};
+    const float c1 = 1.013f;
+    const float c2 = 0.987f;
+    for (const char separator : {',', '.'}) {
+        testing::TempDir ownDir;
+        FakeLabel ownLabel;
+        FakeButton ownButton;
+        RecordSession own{'v', ownLabel, ownButton, clock, ownDir.prefix()};
+        own.StartStopClick();
+        FakeLocale locale(separator);
+        LoggerRecordLine line(own, clock, locale);
+        std::mt19937 random(7);
+        std::vector<CommandFrame> written;
+        for (int tick = 0; tick < 200; ++tick) {
+            const std::uint8_t status = statuses[static_cast<std::size_t>(tick) % 9];
+            const auto byte = [&] { return static_cast<std::uint8_t>(random() & 0xFF); };
+            const CommandFrame a = answer(status, byte(), byte(), byte(), byte());
+            clock.time.millisecond = tick % 1000;
+            line.writeTimeStamp();
+            if (CarriesSamples(status)) {
+                formValues(line, a, c1, c2);
+            }
+            line.writeRestAndLineEnd();
+            written.push_back(a);
+        }
+        Rows out;
+        std::string error;
+        ASSERT_TRUE(ReadRecordFile(own.path(), {}, out, error)) << error;
+        ASSERT_TRUE(out.problems.empty()) << out.problems.front();
+        ASSERT_EQ(out.rows.size(), written.size());
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            const RecordRow& r = out.rows[i];
+            const CommandFrame& a = written[i];
+            const LoggerDataValues v = DecodeLoggerData(a);
+            EXPECT_EQ(r.time.millisecond, static_cast<int>(i % 1000));
+            if (!CarriesSamples(a[2])) {
+                EXPECT_EQ(r.layout, RecordLayout::NoSamples);
+                continue;
+            }
+            ASSERT_EQ(r.status, a[2]);
+            const LoggerMode mode = LoggerModeOf(a[2]);
+            // Half a unit of the last digit kept: 2 or 3 decimals, at most 4 or 5 digits.
+            const double step = IsEightBit(mode) ? 0.005 : 0.0005;
+            const double significant = IsEightBit(mode) ? 1e-3 : 1e-4;
+            std::vector<std::pair<RecordColumn, double>> expected;
+            using C = RecordColumn;
+            switch (mode) {
+                case LoggerMode::EightBit:
+                case LoggerMode::EightBitPeak:
+                    expected = {{C::V1A, c1 * double{v.D3}},
+                                {C::V1B, c1 * double{v.D4}},
+                                {C::V2A, c2 * double{v.D5}},
+                                {C::V2B, c2 * double{v.D6}}};
+                    break;
+                case LoggerMode::TenBit:
+                    expected = {{C::V1A, c1 * double{v.U1}}, {C::V2A, c2 * double{v.U2}}};
+                    break;
+                case LoggerMode::TenBitPeakInput1:
+                    expected = {{C::V1A, c1 * double{v.U1}}, {C::V1B, c1 * double{v.U2}}};
+                    break;
+                case LoggerMode::TenBitPeakInput2:
+                    expected = {{C::V2A, c2 * double{v.U1}}, {C::V2B, c2 * double{v.U2}}};
+                    break;
+            }
+            for (const auto& [column, value] : expected) {
+                ASSERT_TRUE(r.has(column)) << i;
+                EXPECT_NEAR(r.get(column), value,
+                            std::max(step, std::abs(value) * significant) * 1.0001)
+                    << i;
+            }
+            EXPECT_EQ(r.has(C::C1), mode != LoggerMode::TenBitPeakInput2) << i;
+            EXPECT_EQ(r.has(C::C2), mode != LoggerMode::TenBitPeakInput1) << i;
+        }
+    }
 }
 
 }  // namespace

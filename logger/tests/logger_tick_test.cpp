@@ -51,7 +51,7 @@ TEST_P(LoggerDecodingTable, SamplesTextsAndTracesFollowTheMode) {
     EXPECT_EQ(s.Logger_ReadoutText_CH1, c.text1) << c.mode;
     EXPECT_EQ(s.Logger_ReadoutText_CH2, c.text2) << c.mode;
     // The labels change only with the readout timer.
-    EXPECT_EQ(rig.window.QXLogger_VCH1.caption(), "V1 = 0.000 В");
+    EXPECT_EQ(rig.window.QXLogger_VCH1.caption(), "V1 = 0,000 В");
     rig.window.QXLogger_ValueTimer.fire();
     EXPECT_EQ(rig.window.QXLogger_VCH1.caption(), c.text1);
     EXPECT_EQ(rig.window.QXLogger_VCH2.caption(), c.text2);
@@ -74,6 +74,19 @@ INSTANTIATE_TEST_SUITE_P(
                    2.94199f, 4.41299f, 0.0f, 0.0f, "V1 = 3,677 В", "V2 = NA"},
         DecodeCase{"10-bit, peak, input 2", Measurement(29, 0x90, 0x01, 0x58, 0x02), 0.0f, 3.67749f,
                    0.0f, 0.0f, 2.94199f, 4.41299f, "V1 = NA", "V2 = 3,677 В"}));
+
+// Before any reading the readouts show zero in the user's separator, at start and at every
+// readout tick.
+TEST(LoggerTick, TheFirstReadoutsUseTheUsersSeparator) {
+    for (const char separator : {',', '.'}) {
+        LoggerRig rig(separator);
+        const std::string zero = std::string("0") + separator + "000 В";
+        EXPECT_EQ(rig.window.QXLogger_VCH1.caption(), "V1 = " + zero);
+        rig.window.QXLogger_ValueTimer.fire();
+        EXPECT_EQ(rig.window.QXLogger_VCH1.caption(), "V1 = " + zero);
+        EXPECT_EQ(rig.window.QXLogger_VCH2.caption(), "V2 = " + zero);
+    }
+}
 
 TEST(LoggerTick, PointLocaleWritesAPoint) {
     LoggerRig rig('.');

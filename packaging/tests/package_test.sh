@@ -21,6 +21,7 @@ expected_files=(
     "/usr/bin/vantrel-demo 755"
     "/usr/bin/vantrel-usbip-bench 755"
     "/usr/lib/udev/rules.d/70-vantrel.rules 644"
+    "/usr/share/applications/org.vantrel.Vantrel.Demo.desktop 644"
     "/usr/share/applications/org.vantrel.Vantrel.desktop 644"
     "/usr/share/doc/vantrel/changelog.Debian.gz 644"
     "/usr/share/doc/vantrel/copyright 644"
@@ -175,8 +176,10 @@ in_root() {
     step "vantrel, vantrel-demo and vantrel-usbip-bench run from /usr/bin as installed"
 
     # The installed files as software centres and menus read them.
-    desktop-file-validate "$root/usr/share/applications/org.vantrel.Vantrel.desktop" ||
-        fail "desktop-file-validate"
+    for entry in org.vantrel.Vantrel org.vantrel.Vantrel.Demo; do
+        desktop-file-validate "$root/usr/share/applications/$entry.desktop" ||
+            fail "desktop-file-validate $entry"
+    done
     appstreamcli validate --no-net "$root/usr/share/metainfo/org.vantrel.Vantrel.metainfo.xml" ||
         fail "appstreamcli validate"
     local page warnings

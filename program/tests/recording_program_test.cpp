@@ -39,6 +39,8 @@ TEST_F(ProgramRecording, ButtonsStartAndStopIndependentSessions) {
     EXPECT_EQ(window.QXFrequencyMeter_FileName.caption(), "noname");
     const Color layoutColor = window.QXLogger_FileName.fontColor();
 
+    bench.plug(InstrumentKind::Logger);
+    bench.plug(InstrumentKind::FreqMeter);
     window.QXLogger_StartStop.click();
     EXPECT_EQ(window.QXLogger_FileName.caption(), "v15092012172546.csv");
     EXPECT_EQ(window.QXLogger_FileName.fontColor(), colors::Green);
@@ -64,6 +66,31 @@ TEST_F(ProgramRecording, ButtonsStartAndStopIndependentSessions) {
     window.QXLogger_StartStop.click();
     EXPECT_EQ(window.QXLogger_FileName.caption(), "v15092012172546-2.csv");
     EXPECT_EQ(dir.names().size(), 3u);
+}
+
+// A recording started with its instrument absent says so from its first moment: amber, and the
+// hint's "нет данных от прибора"; with the instrument plugged in it starts green.
+TEST_F(ProgramRecording, ARecordingStartedWithoutItsInstrumentIsAmberFromTheStart) {
+    struct Case {
+        InstrumentKind kind;
+        FakeButton& button;
+        FakeLabel& label;
+    };
+    for (const Case& c :
+         {Case{InstrumentKind::Logger, window.QXLogger_StartStop, window.QXLogger_FileName},
+          Case{InstrumentKind::FreqMeter, window.QXFrequencyMeter_StartStop,
+               window.QXFrequencyMeter_FileName}}) {
+        for (const bool plugged : {false, true}) {
+            if (plugged) {
+                bench.plug(c.kind);
+            }
+            c.button.click();
+            ASSERT_EQ(c.button.caption(), "Стоп");
+            EXPECT_EQ(c.label.fontColor(), plugged ? colors::Green : colors::Amber);
+            EXPECT_EQ(c.label.hint().find("нет данных от прибора") != std::string::npos, !plugged);
+            c.button.click();  // the next start in the same second takes a numbered name
+        }
+    }
 }
 
 TEST_F(ProgramRecording, WindowDestructionClosesBothFiles) {

@@ -302,14 +302,17 @@ class ChartImageTest : public QObject {
     void windowChartOffersTheSaveAndStillClearsOnDoubleClick_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QList<int>>("traces");  // the series a double click clears
-        QTest::newRow("oscilloscope") << "QXLogger_OSC" << QList<int>{0, 1};
-        QTest::newRow("strip chart") << "AnalisatorChart" << QList<int>{0};
+        QTest::addColumn<QString>("picture");    // what the offered name starts with
+        QTest::newRow("oscilloscope") << "QXLogger_OSC" << QList<int>{0, 1} << "oscilloscope";
+        QTest::newRow("strip chart") << "AnalisatorChart" << QList<int>{0} << "frequency-strip";
     }
     void windowChartOffersTheSaveAndStillClearsOnDoubleClick() {
         QFETCH(QString, name);
         QFETCH(QList<int>, traces);
+        QFETCH(QString, picture);
+        QTemporaryDir records;
         NullHidController hid;
-        TOstrel window(hid);
+        TOstrel window(hid, nullptr, records.path().toStdString());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* plot = window.findChild<QCustomPlot*>(name);
@@ -320,8 +323,10 @@ class ChartImageTest : public QObject {
         const QList<QMenu*> menus = plot->findChildren<QMenu*>();
         QCOMPARE(menus.size(), 1);
         QMenu* menu = menus[0];
-        // "Пауза" (the hold), then the save.
-        QCOMPARE(menu->actions().size(), 2);
+        // "Пауза" (the hold), then the save, and after a separator the record viewer's entry.
+        QCOMPARE(menu->actions().size(), 4);
+        QVERIFY(menu->actions()[2]->isSeparator());
+        QCOMPARE(menu->actions()[3]->text(), QStringLiteral("Открыть запись…"));
         QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Пауза"));
         QVERIFY(menu->actions()[0]->isCheckable());
         QAction* save = menu->actions()[1];
@@ -343,7 +348,15 @@ class ChartImageTest : public QObject {
         choose(menu, save);
         QVERIFY(!menu->isVisible());
         QCOMPARE(d.offered.size(), 1);
-        QVERIFY(QFileInfo(d.offered[0]).fileName().startsWith(name + "_"));
+        // Offered beside the records, under a name that says what it shows and when.
+        const QFileInfo offered(d.offered[0]);
+        QCOMPARE(offered.absolutePath(), QDir(records.path()).absolutePath());
+        QVERIFY2(
+            QRegularExpression(
+                QStringLiteral("^%1_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.png$").arg(picture))
+                .match(offered.fileName())
+                .hasMatch(),
+            qPrintable(offered.fileName()));
         QVERIFY(d.failures.isEmpty());
         verifyPngOf(dir.filePath("bench.png"), *plot);
 

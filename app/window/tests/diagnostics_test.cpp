@@ -19,6 +19,7 @@
 
 #include "app/hid/access_watch.h"
 #include "app/hid/hid_log.h"
+#include "app/window/access_notice.h"
 #include "app/window/ostrel.h"
 #include "app/window/vantrel_application.h"
 #include "app/window/window_log.h"
@@ -27,6 +28,8 @@
 
 using vantrel::hid::AccessWatch;
 using vantrel::hid::HidNodeInfo;
+using vantrel::qt::AccessRefusedText;
+using vantrel::qt::FindRule;
 
 namespace {
 
@@ -140,11 +143,9 @@ class DiagnosticsTest : public QObject {
         const QString text = box.text();
         QVERIFY2(text.contains(unreadable), qPrintable(text));
         QVERIFY2(text.contains(QString::fromLocal8Bit(std::strerror(EACCES))), qPrintable(text));
-        for (const char* command :
-             {"sudo cp packaging/70-vantrel.rules /etc/udev/rules.d/",
-              "sudo udevadm control --reload", "sudo udevadm trigger --subsystem-match=hidraw"}) {
-            QVERIFY2(text.contains(QString::fromLatin1(command)), command);
-        }
+        // What to do, from where this machine has the rule (the texts' own test has the cases).
+        QCOMPARE(text.toStdString(),
+                 AccessRefusedText(unreadable.toStdString(), EACCES, FindRule()));
 
         // Unplugged and plugged in again, still refused: said again.
         watch.nodeGone(unreadable.toStdString());

@@ -124,7 +124,8 @@ class IdentityTest : public QObject {
         QCOMPARE(lines[0], QStringLiteral("Название конечного файла"));
         QCOMPARE(lines[1], QDir(dir.path()).filePath(label->text()));
         QVERIFY(QFileInfo::exists(lines[1]));
-        QCOMPARE(lines[2], QStringLiteral("Идёт запись, строк записано: 0"));
+        // No meter is plugged in: the session says it gets nothing from it.
+        QCOMPARE(lines[2], QStringLiteral("Идёт запись, строк записано: 0, нет данных от прибора"));
         button->click();
         QCOMPARE(label->toolTip().split(QLatin1Char('\n')).value(2),
                  QStringLiteral("Запись остановлена, строк записано: 0"));

@@ -17,9 +17,11 @@
 
 #include "app/window/ostrel.h"
 #include "app/window/qt_chart.h"
+#include "app/window/qt_controls.h"
 #include "app/window/vantrel_application.h"
 #include "app/window/window_fonts.h"
 #include "controls/controls.h"
+#include "generator/generator.h"
 #include "null_hid_controller.h"
 
 namespace {
@@ -67,12 +69,14 @@ const Expected kExpected[] = {
     {"Label3", "мсек", "", 692, 90, 0, 0},
     {"QXLogger_OutVoltLabel", "Вольтметр", "", 532, 111, 0, 0},
     {"Label1", "Уровень", "", 685, 116, 0, 0},
-    {"QXLogger_VCH1", "V1 = 0.000 В", "Текущее напряжение на входе №1", 532, 130, 108, 23},
+    {"QXLogger_VCH1", "V1 = 0,000 В", "Текущее напряжение на входе №1", 532, 130, 108, 23, true,
+     true},
     {"Logger_Signal1_Type", "NA", kLevelHint, 646, 132, 30, 20},
     {"QXLogger_LevelEdit_CH1", "5,0", "Уровень напряжения (синий маркер)", 681, 132, 44, 21, true,
      true},
     {"QXLogger_LevelVolt_CH1", "В", "", 729, 135, 0, 0},
-    {"QXLogger_VCH2", "V2 = 0.000 В", "Текущее напряжение на входе №2", 532, 158, 108, 23},
+    {"QXLogger_VCH2", "V2 = 0,000 В", "Текущее напряжение на входе №2", 532, 158, 108, 23, true,
+     true},
     {"Logger_Signal2_Type", "NA", kLevelHint, 646, 159, 30, 20},
     {"QXLogger_LevelEdit_CH2", "2,5", "Уровень напряжения (желтый маркер)", 681, 159, 44, 21, true,
      true},
@@ -180,7 +184,15 @@ class WindowLayoutTest : public QObject {
             }
             QCOMPARE(textOf(w), text);
         }
-        QCOMPARE(w->toolTip(), QString::fromUtf8(e.hint));
+        // The generator's channel boxes add why the generator does not have their setting yet.
+        const QString hint = QString::fromUtf8(e.hint);
+        if (QString::fromUtf8(e.name).startsWith(QStringLiteral("QXGenerator_OUT")) &&
+            qobject_cast<QComboBox*>(w) != nullptr) {
+            QCOMPARE(w->toolTip(),
+                     hint + QLatin1Char('\n') + QString::fromUtf8(vantrel::kNotAppliedYetHint));
+        } else {
+            QCOMPARE(w->toolTip(), hint);
+        }
         QCOMPARE(w->pos(), QPoint(e.x, e.y));
         QCOMPARE(w->isVisible(), e.visible);
         if (qobject_cast<QLabel*>(w) != nullptr || qobject_cast<QCheckBox*>(w) != nullptr) {
@@ -305,7 +317,11 @@ class WindowLayoutTest : public QObject {
         QCOMPARE(label->font().pixelSize(), pixels == 0 ? 11 : pixels);
         QCOMPARE(label->font().bold(), bold);
         QCOMPARE(label->font().italic(), italic);
-        QCOMPARE(label->palette().color(QPalette::WindowText), color);
+        // The readouts show the stale grey until the first reading; their own colour waits.
+        const bool readout = name.startsWith(QStringLiteral("QXLogger_VCH")) ||
+                             name == QStringLiteral("QXFrequencyMeter_ResultLabel");
+        QCOMPARE(label->palette().color(QPalette::WindowText),
+                 readout ? vantrel::qt::ToQColor(vantrel::colors::Stale) : color);
     }
 
     void levelEditsCarryTheirMarkerColours() {
@@ -323,8 +339,9 @@ class WindowLayoutTest : public QObject {
              {c.QXLogger_Label, c.QXGenerator_Label, c.QXFrequencyMeter_Label}) {
             QCOMPARE(indicator->fontColor(), vantrel::colors::Red);
         }
-        QCOMPARE(c.QXLogger_VCH1->caption(), std::string("V1 = 0.000 В"));
-        QCOMPARE(c.QXLogger_VCH2->caption(), std::string("V2 = 0.000 В"));
+        const std::string zero = std::string("0") + expectedSeparator().toLatin1() + "000 В";
+        QCOMPARE(c.QXLogger_VCH1->caption(), "V1 = " + zero);
+        QCOMPARE(c.QXLogger_VCH2->caption(), "V2 = " + zero);
         QCOMPARE(c.QXLogger_FileName->caption(), std::string("noname"));
         QCOMPARE(c.QXFrequencyMeter_FileName->caption(), std::string("noname"));
         QCOMPARE(c.QXLogger_StartStop->caption(), std::string("Старт"));
