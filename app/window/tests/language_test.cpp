@@ -127,6 +127,17 @@ class WindowLanguageTest : public QObject {
         QVERIFY(vantrel::qt::InstallInterfaceLanguage(*qApp, TestedLanguage(), kBuildTree));
         QVERIFY(buildWindow());
         m_window->showAccessRefused("/dev/hidraw7", EACCES);
+        // For a look at the window in this language: VANTREL_SCREENSHOT_DIR=dir.
+        const QString shots = qEnvironmentVariable("VANTREL_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) {
+            const QString language = qEnvironmentVariable("VANTREL_TEST_LANGUAGE");
+            QTest::qWait(600);
+            m_window->grab().save(shots + QStringLiteral("/window-%1.png").arg(language));
+            if (auto* notice =
+                    m_window->findChild<QMessageBox*>(QStringLiteral("AccessRefusedNotice"))) {
+                notice->grab().save(shots + QStringLiteral("/notice-%1.png").arg(language));
+            }
+        }
     }
     void cleanupTestCase() { tearDownWindow(); }
 
