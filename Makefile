@@ -1,8 +1,8 @@
 # The two commands of the README:
 #   make demo   installs what is missing, builds, and opens vantrel-demo
 #   make test   installs what is missing, checks formatting, builds (dev, asan-ubsan and tsan,
-#               warnings as errors) and runs every test in each build, clang-tidy on the changed
-#               files, builds the Debian package and tests it in a fresh Debian root, the fuzz targets
+#               warnings as errors) and runs every test in each build, clang-tidy on the whole
+#               tree, builds the Debian package and tests it in a fresh Debian root, the fuzz targets
 #               and the VM tests of the real HID path
 #   make package builds the Debian package build/package/vantrel_VERSION-1_amd64.deb
 # and the fast local loop:

@@ -3,6 +3,7 @@
 
 #include "app/hid/hidapi_controller.h"
 #include "app/viewer/record_viewer.h"
+#include "app/window/broker_face.h"
 #include "app/window/ostrel.h"
 #include "app/window/vantrel_application.h"
 #include "link/bounded_hid_device.h"
@@ -18,12 +19,19 @@ int main(int argc, char** argv) {
         return RunVantrel(app,
                           [&options] { return vantrel::viewer::ViewerWindow(options.viewFiles); });
     }
+    // Declared before the window so that it outlives it: the window's readings go to it.
+    const std::unique_ptr<vantrel::mqtt::BrokerPublisher> broker =
+        StartBrokerPublisher(options.broker);
     int code = 0;
     {
         // Declared before the window so that it outlives it.
         vantrel::hid::HidapiController hid;
-        code = RunVantrel(app, [&hid, &options] {
+        code = RunVantrel(app, [&hid, &options, &broker] {
             auto window = std::make_unique<TOstrel>(hid, nullptr, options.recordDirectory);
+            window->keepFace(vantrel::qt::StartScpiServer(window->program(), options.scpi));
+            if (broker) {
+                PublishWindow(*window, *broker);
+            }
             hid.setAccessRefusedHandler(
                 [w = QPointer<TOstrel>(window.get())](const std::string& devnode, int error) {
                     if (w) {

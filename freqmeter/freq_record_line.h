@@ -5,6 +5,8 @@
 //   rest   F;B                   F the calibrated frequency in whole hertz, B the state bit 0/1
 //   end    CR LF
 //
+// Each such reading is also told to the session's reading observer (with or without a file).
+//
 // Example: 05032013;090703045;1000;1 CR LF.
 #pragma once
 
@@ -32,6 +34,7 @@ class FreqRecordLine {
   private:
     RecordSession& m_session;
     Clock& m_clock;
+    LocalDateTime m_at;  // the clock reading of the tick's head
     std::string m_text;  // kept between ticks for its capacity only
 };
 

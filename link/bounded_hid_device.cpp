@@ -190,7 +190,8 @@ BoundedHidDevice::BoundedHidDevice(std::shared_ptr<HidDevice> inner, std::chrono
       m_worker(std::make_shared<Worker>()),
       m_wait(wait),
       m_vendorId(m_inner->vendorId()),
-      m_productId(m_inner->productId()) {
+      m_productId(m_inner->productId()),
+      m_serialNumber(m_inner->serialNumber()) {
     retiredWorkers();  // constructed before any worker, so destroyed after all of them
     m_worker->device = m_inner;
     m_thread = std::thread([worker = m_worker] { worker->loop(); });

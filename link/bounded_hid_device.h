@@ -66,6 +66,7 @@ class BoundedHidDevice final : public HidDevice {
     // The inner device's IDs, read on the caller's thread: they are known without any I/O.
     std::uint16_t vendorId() const override { return m_vendorId; }
     std::uint16_t productId() const override { return m_productId; }
+    std::string serialNumber() const override { return m_serialNumber; }
 
     // Kept once fetched in time (as the inner device keeps them); empty while not obtainable.
     std::string manufacturerString() override;
@@ -106,6 +107,7 @@ class BoundedHidDevice final : public HidDevice {
     std::chrono::milliseconds m_wait;
     std::uint16_t m_vendorId;
     std::uint16_t m_productId;
+    std::string m_serialNumber;
     std::optional<std::string> m_manufacturer;
     std::optional<std::string> m_product;
     bool m_answering = true;

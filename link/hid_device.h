@@ -27,6 +27,9 @@ class HidDevice {
     // after the device was unplugged, returns the same text. Empty when unobtainable.
     virtual std::string manufacturerString() = 0;
     virtual std::string productString() = 0;
+    // The serial number, known without any I/O (from enumeration); empty when the device has
+    // none. Readable at any time, also after removal.
+    virtual std::string serialNumber() const { return {}; }
 
     // Opens the device's channel for transfers. True when the channel is open after the call.
     virtual bool openChannel() = 0;

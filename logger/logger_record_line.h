@@ -12,6 +12,12 @@
 // Voltages take two decimals at 8-bit resolution and three at 10-bit, coefficients three, all
 // with the locale's decimal separator. An answer without samples writes no values text: its
 // line is the bare time stamp and the line end (05032013;090703045; CR LF).
+//
+// Every accepted answer is also told to the session's reading observer at the end of its tick,
+// with or without a file: the same clock reading, the mode and the line's values by name
+// (v1, k1, v2, k2 at 10 bits; v1a, v1b, k1, v2a, v2b, k2 at 8 bits; v1min, v1max, k1 or v2min,
+// v2max, k2 for a single input with the peak detector), no values for an answer without
+// samples.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +54,8 @@ class LoggerRecordLine {
     std::string m_stamp;
     std::string m_values;
     bool m_haveValues = false;
+    bool m_observing = false;  // this tick's reading goes to the session's observer
+    Reading m_reading;
 };
 
 }  // namespace vantrel

@@ -34,6 +34,8 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
                        if (k == InstrumentKind::Generator) {
                            m_generator.deliverPending();  // the choices made while it was away
                        }
+                       tellPresence(k, m_link.answering(k) ? InstrumentPresence::Online
+                                                           : InstrumentPresence::NotAnswering);
                    },
                    [this](InstrumentKind k) {
                        m_attachments.removed(k);
@@ -42,6 +44,7 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
                        if (k == InstrumentKind::Generator) {
                            m_generator.absent();
                        }
+                       tellPresence(k, InstrumentPresence::Absent);
                    }},
                   std::move(accepted)),
       m_oscilloscopeViewer(
@@ -74,12 +77,26 @@ Program::Program(const WindowControls& controls, const WindowServices& services,
             MeasuredHertz(CalibratedProduct(s.FreqMeter_RawCount, s.FreqMeter_Coefficient)));
     });
     bindEvents();
-    m_logger.onFreshReading([this] { m_stale.fresh(InstrumentKind::Logger); });
-    m_freqMeter.onFreshReading([this] { m_stale.fresh(InstrumentKind::FreqMeter); });
+    m_logger.onFreshReading([this] {
+        m_stale.fresh(InstrumentKind::Logger);
+        if (m_onFreshLogger) {
+            m_onFreshLogger();
+        }
+    });
+    m_freqMeter.onFreshReading([this] {
+        m_stale.fresh(InstrumentKind::FreqMeter);
+        if (m_onFreshMeter) {
+            m_onFreshMeter();
+        }
+    });
     m_link.setAnsweringHandler([this](InstrumentKind kind, bool answering) {
         m_stale.answering(kind, answering);
         if (!answering) {
             sessionSilent(kind);
+        }
+        if (m_link.IsAttached(kind)) {
+            tellPresence(kind,
+                         answering ? InstrumentPresence::Online : InstrumentPresence::NotAnswering);
         }
     });
     hid.setArrivalHandler([this](const std::shared_ptr<HidDevice>& d) { OnUSBConnect(d); });
@@ -149,11 +166,35 @@ void Program::bindEvents() {
     c.QXFrequencyMeter_StartStop->onClick([this] { QXFrequencyMeter_StartStopClick(); });
 }
 
+void Program::onFreshReading(InstrumentKind kind, std::function<void()> handler) {
+    if (kind == InstrumentKind::Logger) {
+        m_onFreshLogger = std::move(handler);
+    } else if (kind == InstrumentKind::FreqMeter) {
+        m_onFreshMeter = std::move(handler);
+    }
+}
+
 void Program::setDiagnostics(DiagnosticLog link, DiagnosticLog recording) {
     m_link.setLog(link);
     m_discovery.setLog(std::move(link));
     m_loggerSession.setLog(recording);
     m_freqMeterSession.setLog(std::move(recording));
+}
+
+void Program::setObservers(ReadingObserver* readings, InstrumentObserver* instruments) {
+    m_loggerSession.setReadingObserver(readings);
+    m_freqMeterSession.setReadingObserver(readings);
+    m_instrumentObserver = instruments;
+}
+
+void Program::tellPresence(InstrumentKind kind, InstrumentPresence presence) {
+    std::string& serial = m_serials[static_cast<int>(kind)];
+    if (const std::shared_ptr<HidDevice>& device = m_link.device(kind)) {
+        serial = device->serialNumber();
+    }
+    if (m_instrumentObserver != nullptr) {
+        m_instrumentObserver->instrumentPresence(kind, serial, presence);
+    }
 }
 
 void Program::FormCreate() {

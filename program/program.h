@@ -3,6 +3,8 @@
 // adapters; the whole-program tests build the same on fake controls and simulated instruments.
 #pragma once
 
+#include <functional>
+
 #include "controls/chart_viewer.h"
 #include "controls/held_chart.h"
 #include "controls/window_controls.h"
@@ -13,7 +15,9 @@
 #include "link/link.h"
 #include "logger/logger.h"
 #include "program/instrument_attachments.h"
+#include "program/instrument_observer.h"
 #include "program/stale_readouts.h"
+#include "recording/reading_observer.h"
 #include "recording/record_session.h"
 
 namespace vantrel {
@@ -40,6 +44,17 @@ class Program {
     // Where the link and discovery (`link`) and the two recording sessions (`recording`) tell
     // what they refused or what failed; empty: nothing is told.
     void setDiagnostics(DiagnosticLog link, DiagnosticLog recording);
+    // Who is told of every accepted reading of both instruments and of every instrument's
+    // presence (not owned, they must outlive the program; null: nobody).
+    void setObservers(ReadingObserver* readings, InstrumentObserver* instruments);
+
+    // Runs after each reading the logger's or the meter's tick has shown (the readouts hold it),
+    // for the faces of the program that report readings; one handler per kind.
+    void onFreshReading(InstrumentKind kind, std::function<void()> handler);
+
+    // The window's controls and services, as the program was built on them.
+    const WindowControls& controls() const { return m_c; }
+    const WindowServices& services() const { return m_services; }
 
     Link& link() { return m_link; }
     Logger& logger() { return m_logger; }
@@ -60,6 +75,7 @@ class Program {
     void startStop(RecordSession& session, InstrumentKind kind);
     // The controls the instruments draw on: the window's, with the two charts held.
     WindowControls instrumentControls();
+    void tellPresence(InstrumentKind kind, InstrumentPresence presence);
 
     WindowControls m_c;
     WindowServices m_services;
@@ -76,6 +92,10 @@ class Program {
     ChartViewer m_oscilloscopeViewer;
     ChartViewer m_stripViewer;
     StaleReadouts m_stale;
+    InstrumentObserver* m_instrumentObserver = nullptr;
+    std::array<std::string, kInstrumentKinds> m_serials;  // of the last device of each kind
+    std::function<void()> m_onFreshLogger;
+    std::function<void()> m_onFreshMeter;
 };
 
 }  // namespace vantrel

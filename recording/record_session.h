@@ -39,6 +39,7 @@
 
 #include "controls/controls.h"
 #include "controls/services.h"
+#include "recording/reading_observer.h"
 
 namespace vantrel {
 
@@ -82,6 +83,11 @@ class RecordSession {
     // with the file's path and the system's reason (nothing by default).
     void setLog(std::function<void(const std::string&)> log) { m_log = std::move(log); }
 
+    // Who is told of every reading accepted for this session's instrument, open or not (not
+    // owned; null: nobody). The record lines read it for each tick.
+    void setReadingObserver(ReadingObserver* observer) { m_observer = observer; }
+    ReadingObserver* readingObserver() const { return m_observer; }
+
     // Starts a record line. A line that was begun and never ended counts as failed: what of it
     // reached the file is cut off. Does nothing unless open.
     void beginLine();
@@ -121,6 +127,7 @@ class RecordSession {
     std::string m_reason;  // the system's text of the last failure
     std::string m_layoutHint;
     std::function<void(const std::string&)> m_log;
+    ReadingObserver* m_observer = nullptr;
 };
 
 }  // namespace vantrel

@@ -4,9 +4,14 @@
 
 namespace vantrel::sim {
 
+namespace {
+// The serial numbers the simulated instruments report, in InstrumentKind order.
+constexpr const char* kSimSerials[kInstrumentKinds] = {"SIM-L-0001", "SIM-G-0001", "SIM-F-0001"};
+}  // namespace
+
 DeviceIdentity DeviceIdentity::genuine(InstrumentKind kind) {
     return {kInstrumentVendorId, kInstrumentProductId, AcceptedManufacturers{}.first,
-            ProductNamesOf(kind).current};
+            ProductNamesOf(kind).current, std::string(kSimSerials[static_cast<int>(kind)])};
 }
 
 SimInstrument::SimInstrument(InstrumentKind kind, DeviceIdentity identity)

@@ -52,6 +52,7 @@ struct DeviceIdentity {
     std::uint16_t productId = kInstrumentProductId;
     std::string manufacturer;
     std::string product;
+    std::string serial;
 
     static DeviceIdentity genuine(InstrumentKind kind);
 };
@@ -74,6 +75,7 @@ class SimInstrument : public HidDevice {
     std::uint16_t productId() const override { return m_identity.productId; }
     std::string manufacturerString() override { return m_identity.manufacturer; }
     std::string productString() override { return m_identity.product; }
+    std::string serialNumber() const override { return m_identity.serial; }
     bool openChannel() override;
     void closeChannel() override;
     bool sendFeatureReport(const HidFeatureReport& report) override;

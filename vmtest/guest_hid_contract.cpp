@@ -143,10 +143,12 @@ INSTANTIATE_HID_DEVICE_CONTRACT(BoundedHidapi, [] { return std::make_unique<Hidr
 TEST(ConcurrentHidrawOpens, AcceptedAndRefusedOpensAtOnceEachGetTheirAnswer) {
     constexpr int kRounds = 20;
     std::vector<std::unique_ptr<HidrawRig>> plugged;
+    plugged.reserve(3);
     for (int i = 0; i < 3; ++i) {
         plugged.push_back(std::make_unique<HidrawRig>(false));
     }
     std::vector<hid::HidNodeInfo> nodes;
+    nodes.reserve(6);
     for (const auto& rig : plugged) {
         nodes.push_back(rig->info());
     }
@@ -157,6 +159,7 @@ TEST(ConcurrentHidrawOpens, AcceptedAndRefusedOpensAtOnceEachGetTheirAnswer) {
     }
     for (int round = 0; round < kRounds; ++round) {
         std::vector<std::shared_ptr<BoundedHidDevice>> devices;
+        devices.reserve(nodes.size());
         for (const hid::HidNodeInfo& node : nodes) {
             devices.push_back(std::make_shared<BoundedHidDevice>(
                 std::make_shared<hid::HidapiDevice>(node), kGuestTransferWait));
@@ -204,6 +207,24 @@ void RunHidDeviceContract(GuestBench& bench) {
           "accepted and refused opens at once get their answers (" +
               std::to_string(cases) + " of 13 cases)");
     Check(HidrawNodes() == 0, "no node of the contract's loggers is left");
+    // A udev daemon re-broadcasts each event once its rules ran, seconds later on the emulated
+    // machine: wait until it has done so for the contract's nodes, so that the service, whose
+    // monitor starts listening only after this, never hears of them.
+    udev* context = udev_new();
+    udev_queue* queue = context != nullptr ? udev_queue_new(context) : nullptr;
+    if (queue != nullptr) {
+        Check(PumpUntil(
+                  [queue] {
+                      return udev_queue_get_udev_is_active(queue) == 0 ||
+                             udev_queue_get_queue_is_empty(queue) != 0;
+                  },
+                  kArrivalMs),
+              "the udev daemon, if one runs, has handled the contract's events");
+        udev_queue_unref(queue);
+    }
+    if (context != nullptr) {
+        udev_unref(context);
+    }
     g_bench = nullptr;
 }
 

@@ -19,6 +19,7 @@ class TapDevice final : public HidDevice {
     explicit TapDevice(std::shared_ptr<HidDevice> real) : m_real(std::move(real)) {}
 
     std::uint16_t vendorId() const override { return m_real->vendorId(); }
+    std::string serialNumber() const override { return m_real->serialNumber(); }
     std::uint16_t productId() const override { return m_real->productId(); }
     std::string manufacturerString() override { return m_real->manufacturerString(); }
     std::string productString() override { return m_real->productString(); }

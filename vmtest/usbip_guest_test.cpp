@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -161,13 +162,13 @@ std::uint64_t Timeouts(const std::shared_ptr<TapDevice>& tap) {
 // The count of the meter's last measurement answer (bytes 3..6 of the frame, after the
 // report-ID byte), or -1 before any.
 long LastCount(const std::shared_ptr<TapDevice>& meter) {
-    for (auto it = meter->received.rbegin(); it != meter->received.rend(); ++it) {
-        const auto& r = *it;
-        if (r[1] == vantrel::command::Measure) {
-            return static_cast<std::int32_t>(r[4] | r[5] << 8 | r[6] << 16 | r[7] << 24);
-        }
+    const auto last = std::find_if(meter->received.rbegin(), meter->received.rend(),
+                                   [](const auto& r) { return r[1] == vantrel::command::Measure; });
+    if (last == meter->received.rend()) {
+        return -1;
     }
-    return -1;
+    const auto& r = *last;
+    return static_cast<std::int32_t>(r[4] | r[5] << 8 | r[6] << 16 | r[7] << 24);
 }
 
 class UsbipGuestTest {

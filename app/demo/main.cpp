@@ -6,6 +6,7 @@
 
 #include "app/demo/bench_window.h"
 #include "app/viewer/record_viewer.h"
+#include "app/window/broker_face.h"
 #include "app/window/ostrel.h"
 #include "app/window/vantrel_application.h"
 #include "link/bounded_device_controller.h"
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
     }
     // Declared before the windows, so that they go first; the clock outlives the device workers.
     vantrel::sim::SteadyClock clock;
+    // Outlives the window, whose readings go to it.
+    const std::unique_ptr<vantrel::mqtt::BrokerPublisher> broker =
+        StartBrokerPublisher(options.broker);
     int code = 0;
     {
         vantrel::sim::SimBench bench(clock, 1);
@@ -51,6 +55,10 @@ int main(int argc, char** argv) {
         std::unique_ptr<vantrel::demo::BenchWindow> benchWindow;
         code = RunVantrel(app, [&] {
             auto window = std::make_unique<TOstrel>(devices, nullptr, options.recordDirectory);
+            window->keepFace(vantrel::qt::StartScpiServer(window->program(), options.scpi));
+            if (broker) {
+                PublishWindow(*window, *broker);
+            }
             benchWindow = std::make_unique<vantrel::demo::BenchWindow>(bench);
             benchWindow->move(kBenchX, kBenchY);
             benchWindow->show();

@@ -47,4 +47,13 @@ std::shared_ptr<HidDevice> DeviceBook::find(const std::string& key) const {
     return it == m_devices.end() ? nullptr : it->second.device;
 }
 
+const BookedNode* DeviceBook::entryOf(const HidDevice& device) const {
+    for (const auto& [key, node] : m_devices) {
+        if (node.device.get() == &device) {
+            return &node;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace vantrel::hid

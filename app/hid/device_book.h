@@ -50,6 +50,8 @@ class DeviceBook {
 
     // The object kept for `key`, or null.
     std::shared_ptr<HidDevice> find(const std::string& key) const;
+    // The entry of the node reported with `device`, or null.
+    const BookedNode* entryOf(const HidDevice& device) const;
     std::size_t size() const { return m_devices.size(); }
 
   private:

@@ -68,6 +68,7 @@ std::optional<HidNodeInfo> NodeInfoOf(udev_device* node) {
     info.usbParent =
         udev_device_get_parent_with_subsystem_devtype(node, "usb", "usb_device") != nullptr;
     info.hidName = OrEmpty(udev_device_get_property_value(hid, "HID_NAME"));
+    info.uniq = OrEmpty(udev_device_get_property_value(hid, "HID_UNIQ"));
     return info;
 }
 
@@ -178,6 +179,14 @@ void HidapiController::bookRemoval(const std::shared_ptr<HidDevice>& device) {
     if (m_onRemoval) {
         m_onRemoval(device);
     }
+}
+
+std::optional<HidNodeInfo> HidapiController::nodeOf(const HidDevice& device) const {
+    const BookedNode* node = m_book.entryOf(device);
+    if (node == nullptr) {
+        return std::nullopt;
+    }
+    return node->info;
 }
 
 void HidapiController::setAccessRefusedHandler(AccessWatch::Handler handler) {

@@ -79,6 +79,11 @@ class HidapiController final : public QObject, public HidDeviceController {
     // (access_watch.h); set before start().
     void setAccessRefusedHandler(AccessWatch::Handler handler);
 
+    // What enumeration learnt of the node a device present now was reported with (its devnode,
+    // IDs, name); nothing for a device this controller did not report or that is gone. On the
+    // controller's thread.
+    std::optional<HidNodeInfo> nodeOf(const HidDevice& device) const;
+
   private:
     // Posts calls from a worker to the controller's thread while the controller lives.
     class Poster;

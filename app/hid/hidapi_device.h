@@ -22,6 +22,7 @@ struct HidNodeInfo {
     HidIds ids;              // from the hid parent's HID_ID
     bool usbParent = false;  // a USB device (devtype usb_device) lies above the node
     std::string hidName;     // the hid parent's HID_NAME
+    std::string uniq;        // the hid parent's HID_UNIQ: the USB serial number, if any
 };
 
 class HidapiDevice final : public HidDevice {
@@ -34,6 +35,7 @@ class HidapiDevice final : public HidDevice {
     // From HID_ID, known from enumeration: readable at any time, also after removal.
     std::uint16_t vendorId() const override { return m_info.ids.vendorId; }
     std::uint16_t productId() const override { return m_info.ids.productId; }
+    std::string serialNumber() const override { return m_info.uniq; }
 
     // Both strings are fetched together on the first call of either and kept for good; a node
     // that is gone or can't be opened by then gives two empty strings, for good as well.

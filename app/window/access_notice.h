@@ -1,38 +1,20 @@
-// The notice that an instrument is plugged in but this user may not open its hidraw node: which
-// node, the system's reason, and what to do, from where the udev rule is on this machine:
-// - a rule where udev reads it (the package's /usr/lib/udev/rules.d, /etc/udev/rules.d, ...):
-//   the rule is in place, so the likely reasons (not at the seat, e.g. over SSH, where the
-//   uaccess right does not follow; the instrument plugged in before the rule: plug it again);
-// - a rule that `cmake --install` put under a prefix udev does not read (/usr/local): the
-//   commands that copy that rule where udev reads it;
-// - the program run from a build tree: the commands that copy the checkout's rule;
-// - no rule anywhere: reinstall the package.
-// Shown in a message box that does not stop the event loop.
+// The notice that an instrument is plugged in but this user may not open its hidraw node, with
+// the text of app/hid/access_advice.h (which says what it tells), in a message box that does not
+// stop the event loop.
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include "app/hid/access_advice.h"
 
 class QMessageBox;
 class QWidget;
 
 namespace vantrel::qt {
 
-struct RulePlaces {
-    std::string inPlace;    // a rule udev reads, or empty
-    std::string installed;  // a rule installed where udev does not read it, or empty
-    std::string checkout;   // the source tree's rule, when run from its build tree, or empty
-};
-
-// The first existing path of each list; a path that cannot be looked at counts as absent.
-RulePlaces FindRule(const std::vector<std::string>& udevReads,
-                    const std::vector<std::string>& installedElsewhere,
-                    const std::string& checkoutRule);
-// This machine's places: udev's rule folders, the install prefix of this build, and the
-// checkout's rule when this program runs from its build tree.
-RulePlaces FindRule();
-
-std::string AccessRefusedText(const std::string& devnode, int error, const RulePlaces& rule);
+using hid::AccessRefusedText;
+using hid::FindRule;
+using hid::RulePlaces;
 
 // Opens the notice over `parent` and returns at once; the box deletes itself when closed.
 QMessageBox* ShowAccessRefused(QWidget* parent, const std::string& devnode, int error);

@@ -55,6 +55,7 @@ struct TOstrel::Wiring {
     WindowControls controls;
     WindowServices services;
     std::unique_ptr<Program> program;
+    std::vector<std::unique_ptr<QObject>> faces;  // act on the program: destroyed before it
 
     void add(std::string_view name, std::unique_ptr<Control> adapter) {
         byName.emplace(std::string(name), adapter.get());
@@ -76,7 +77,7 @@ struct TOstrel::Wiring {
     void build(TOstrel& window, const std::string& recordDirectory);
     QWidget* buildControl(TOstrel& window, const ControlLayout& s,
                           const std::string& recordDirectory);
-    void bindControls();
+    void bindControls(Clock* recordClock);
 };
 
 namespace {
@@ -237,15 +238,17 @@ void TOstrel::Wiring::build(TOstrel& window, const std::string& recordDirectory)
     }
 }
 
-void TOstrel::Wiring::bindControls() {
+void TOstrel::Wiring::bindControls(Clock* recordClock) {
     WindowControls& c = controls;
 #define VANTREL_BIND(Kind, name) c.name = get<Kind>(#name);
     VANTREL_WINDOW_CONTROLS(VANTREL_BIND)
 #undef VANTREL_BIND
-    services = WindowServices{&clock, &beeper, &locale, &errors};
+    services =
+        WindowServices{recordClock != nullptr ? recordClock : &clock, &beeper, &locale, &errors};
 }
 
-TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& recordDirectory)
+TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& recordDirectory,
+                 Clock* clock)
     : QWidget(parent), m_wiring(std::make_unique<Wiring>()), m_hid(hid) {
     const WindowFrame& frame = MainWindowFrame();
     InstallFontSubstitutes();
@@ -270,7 +273,7 @@ TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& r
 
     m_wiring->build(*this, recordDirectory);
     AddWindowKeys(*this);
-    m_wiring->bindControls();
+    m_wiring->bindControls(clock);
     // Both charts' context menus open record files in the viewer, as does a file dropped here.
     std::vector<QMenu*> chartMenus;
     for (auto* plot : findChildren<QCustomPlot*>()) {
@@ -288,6 +291,7 @@ TOstrel::TOstrel(HidDeviceController& hid, QWidget* parent, const std::string& r
 }
 
 TOstrel::~TOstrel() {
+    m_wiring->faces.clear();
     FormDestroy();
     m_hid.setArrivalHandler({});
     m_hid.setRemovalHandler({});
@@ -314,6 +318,12 @@ void TOstrel::FormDestroy() {
 
 void TOstrel::showAccessRefused(const std::string& devnode, int error) {
     vantrel::qt::ShowAccessRefused(this, devnode, error);
+}
+
+void TOstrel::keepFace(std::unique_ptr<QObject> face) {
+    if (face) {
+        m_wiring->faces.push_back(std::move(face));
+    }
 }
 
 const WindowControls& TOstrel::controls() const {

@@ -16,8 +16,9 @@
 #include "link/hid_device.h"
 
 namespace vantrel {
+class Clock;
 class Program;
-}
+}  // namespace vantrel
 
 class TOstrel : public QWidget {
     Q_OBJECT
@@ -25,9 +26,11 @@ class TOstrel : public QWidget {
   public:
     // The controller reports the instruments; it must outlive the window. The window sets its
     // arrival and removal handlers and clears them again when it goes.
-    // Record files go to `recordDirectory` (empty: the current directory).
+    // Record files go to `recordDirectory` (empty: the current directory). `clock`, when given,
+    // replaces the system's local clock (tests that compare record files); it must outlive the
+    // window.
     explicit TOstrel(vantrel::HidDeviceController& hid, QWidget* parent = nullptr,
-                     const std::string& recordDirectory = {});
+                     const std::string& recordDirectory = {}, vantrel::Clock* clock = nullptr);
     ~TOstrel() override;
     TOstrel(const TOstrel&) = delete;
     TOstrel& operator=(const TOstrel&) = delete;
@@ -39,6 +42,10 @@ class TOstrel : public QWidget {
     // An instrument's node that this user may not open: the notice with the node, the reason and
     // the commands that install the udev rule, in a box that does not stop the event loop.
     void showAccessRefused(const std::string& devnode, int error);
+
+    // An object that acts on the program (the SCPI server): the window keeps it and destroys it
+    // first, before the record files close and the program goes. Null is ignored.
+    void keepFace(std::unique_ptr<QObject> face);
 
     // The controls as the program sees them, and the program itself (for tests and tools).
     const vantrel::WindowControls& controls() const;

@@ -22,29 +22,6 @@ namespace vantrel::qt {
 
 namespace {
 
-// The broken-down local time and the milliseconds of now. localtime_r, unlike localtime and
-// QDateTime, does not look at the time-zone file again at every call.
-struct tm localNow(int& millisecond) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    struct tm local {};
-    localtime_r(&now.tv_sec, &local);
-    millisecond = static_cast<int>(now.tv_nsec / 1000000);
-    return local;
-}
-
-}  // namespace
-
-LocalDateTime QtClock::now() {
-    int ms = 0;
-    const struct tm t = localNow(ms);
-    // A leap second (tm_sec 60) is shown as the last second of its minute.
-    return LocalDateTime{LocalDate{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday},
-                         LocalTime{t.tm_hour, t.tm_min, std::min(t.tm_sec, 59), ms}};
-}
-
-namespace {
-
 // Keeps whatever is written to stderr (fd 2) from reaching it while it lives.
 class StderrMuted {
   public:
@@ -176,9 +153,6 @@ void CanberraBeeper::beep() {
     }
     m_bell();
 }
-
-QtLocale::QtLocale()
-    : m_separator(QLocale::system().decimalPoint() == QStringLiteral(",") ? ',' : '.') {}
 
 void MessageBoxErrorDisplay::showError(const std::string& message) {
     QWidget* parent = m_parent != nullptr ? m_parent : QApplication::activeWindow();

@@ -1,23 +1,17 @@
-// The platform services of controls/services.h on Qt and the desktop: the local clock, the error
-// sound, the user's decimal separator and the message box that shows an error.
+// The platform services of controls/services.h on Qt and the desktop: the error sound and the
+// message box that shows an error; the local clock and the user's decimal separator are the
+// display-free ones of app/core/core_services.h.
 #pragma once
 
 #include <functional>
 
+#include "app/core/core_services.h"
 #include "controls/services.h"
 
 struct ca_context;
 class QWidget;
 
 namespace vantrel::qt {
-
-// The local date and time from the system clock, milliseconds included, both from one reading.
-// The time zone is read once, when the first reading is taken, not at every reading: the polling
-// ticks take one reading per record line.
-class QtClock : public Clock {
-  public:
-    LocalDateTime now() override;
-};
 
 // Plays the desktop's "dialog-error" event sound through libcanberra, which returns at once and
 // plays in the background. The library is loaded and the sound service opened once, at the first
@@ -47,17 +41,6 @@ class CanberraBeeper : public Beeper {
     ca_context* m_context = nullptr;
     bool m_played = false;  // a sound of canberra's has been played
     std::function<void()> m_bell;
-};
-
-// ',' when the user's locale writes decimals with a comma, '.' otherwise.
-// The decimal separator of the system locale, as it is when the window is built.
-class QtLocale : public Locale {
-  public:
-    QtLocale();
-    char decimalSeparator() const override { return m_separator; }
-
-  private:
-    char m_separator;
 };
 
 // A modal critical message box with the message, over the parent (or the active window); the

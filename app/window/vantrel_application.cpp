@@ -22,6 +22,7 @@
 #include <exception>
 #include <vector>
 
+#include "app/window/broker_face.h"
 #include "app/window/focus_style.h"
 #include "app/window/qt_services.h"
 #include "controls/window_layout.h"
@@ -243,6 +244,12 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, const char* des
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("A record file for --view."),
                                  QStringLiteral("[FILE...]"));
+    const QCommandLineOption scpi(
+        QStringLiteral("scpi"),
+        QStringLiteral("Serves SCPI commands on TCP port PORT of ADDR (default 127.0.0.1)."),
+        QStringLiteral("[ADDR:]PORT"));
+    parser.addOption(scpi);
+    AddBrokerOptions(parser);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
@@ -294,6 +301,20 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, const char* des
         for (const QString& file : parser.positionalArguments()) {
             result.options.viewFiles.push_back(file.toStdString());
         }
+    }
+    if (parser.isSet(scpi)) {
+        QString error;
+        result.options.scpi = vantrel::qt::ParseScpiEndpoint(parser.value(scpi), &error);
+        if (!result.options.scpi) {
+            result.exitCode = 1;
+            result.message = error.toStdString();
+        }
+    }
+    std::string brokerError;
+    result.options.broker = BrokerOptionsOf(parser, brokerError);
+    if (!brokerError.empty()) {
+        result.exitCode = 1;
+        result.message = brokerError;
     }
     return result;
 }

@@ -16,8 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/scpi/scpi_server.h"
 #include "app/window/interface_language.h"
 #include "controls/services.h"
+#include "mqtt/broker_publisher.h"
 
 class QWidget;
 
@@ -108,12 +110,16 @@ class VantrelApplication : public WarmedUpApplication {
 //   --record-dir DIR   where record files are created (default: the current directory)
 //   --lang ru|en       the language of the window's texts (default: the interface language's)
 //   --view [FILE...]   the record viewer on these files instead of the bench's window
+//   --scpi [ADDR:]PORT the SCPI server (app/scpi/scpi_server.h); off when not given
 //   --help, --version
+//   --mqtt URL and its companions (broker_face.h)
 struct VantrelOptions {
     std::string recordDirectory;  // absolute, or empty for the current directory
     std::optional<vantrel::qt::InterfaceLanguage> language;  // empty: the desktop's choice
     bool view = false;
     std::vector<std::string> viewFiles;  // as given
+    std::optional<vantrel::qt::ScpiEndpoint> scpi;
+    std::optional<vantrel::mqtt::PublisherOptions> broker;  // set: publish to the broker
 };
 
 // The descriptions the help texts of the two programs start with.
@@ -127,7 +133,8 @@ inline constexpr char kDemoDescription[] =
 // What the arguments (program name first) ask for, or the text to print and the exit code when
 // the program is not to run: the help or version text (code 0), or the reason a command line is
 // refused and the usage line (code 1): an unknown option, a missing value, a record directory
-// that is not one, a language that is neither ru nor en. `description` starts the help text.
+// that is not one, an SCPI address that is not one, a language that is neither ru nor en.
+// `description` starts the help text.
 struct ParsedCommandLine {
     VantrelOptions options;
     std::optional<int> exitCode;  // set: print `message` and exit with it

@@ -30,6 +30,7 @@ class CountingDevice : public HidDevice {
         : m_inner(std::move(inner)), m_counts(counts) {}
 
     std::uint16_t vendorId() const override { return m_inner->vendorId(); }
+    std::string serialNumber() const override { return m_inner->serialNumber(); }
     std::uint16_t productId() const override { return m_inner->productId(); }
     std::string manufacturerString() override { return m_inner->manufacturerString(); }
     std::string productString() override { return m_inner->productString(); }

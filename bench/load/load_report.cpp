@@ -24,6 +24,7 @@ constexpr double kCpuTarget = 1.0;                      // times the baseline's,
 constexpr double kMemoryTarget = 1.3;
 constexpr std::int64_t kSoakGrowthLimitKb = 1024;
 constexpr double kHandoffTarget = 0.05;  // added to the cpu ratio by the workers, at most
+constexpr double kPublishTarget = 0.1;   // added to the cpu ratio by publishing, at most
 
 using Words = std::map<std::string, std::string>;
 
@@ -71,6 +72,10 @@ std::vector<std::string> childArgs(const char* mode, const RunSettings& s, bool 
                                   std::to_string(s.warmup)};
     if (s.direct) {
         args.emplace_back("--direct");
+    }
+    if (!s.mqtt.empty()) {
+        args.emplace_back("--mqtt");
+        args.push_back(s.mqtt);
     }
     if (keepFiles) {
         args.emplace_back("--keep");
@@ -285,15 +290,22 @@ int LoadRun(const std::string& self, const RunSettings& settings, int rounds, bo
     return rateMet && cpuMet && memoryMet ? 0 : 1;
 }
 
-int HandoffRun(const std::string& self, const RunSettings& settings, int rounds) {
-    printSetting("hand-off run", settings);
-    std::printf(
-        "%d rounds of the baseline, the window and the window calling its instruments "
-        "directly, the three at the same time; judged on the median of the rounds\n",
-        rounds);
-    std::fflush(stdout);
-    RunSettings direct = settings;
-    direct.direct = true;
+namespace {
+
+// What a second window (`other`) adds to the window's cpu ratio against the baseline, the three
+// run at the same time each round; judged on the median of the rounds against `target`.
+// `withText` and `withoutText` name what differs ("with the workers", "without").
+struct SideBySide {
+    const char* name;         // "hand-off"
+    const char* withText;     // the window's own settings
+    const char* withoutText;  // `other`'s
+    bool addedByFirst;        // the first window's ratio less the other's (else the reverse)
+    double target;
+};
+
+int sideBySideRun(const std::string& self, const RunSettings& settings, const RunSettings& other,
+                  int rounds, const SideBySide& run) {
+    const RunSettings& direct = other;
     std::vector<double> withWorkers, without, added;
     for (int round = 1; round <= rounds; ++round) {
         const std::optional<Child> baseChild =
@@ -316,22 +328,50 @@ int HandoffRun(const std::string& self, const RunSettings& settings, int rounds)
         }
         withWorkers.push_back(w.cpuPerTickMs / b.cpuPerTickMs);
         without.push_back(d.cpuPerTickMs / b.cpuPerTickMs);
-        added.push_back(withWorkers.back() - without.back());
+        added.push_back(run.addedByFirst ? withWorkers.back() - without.back()
+                                         : without.back() - withWorkers.back());
         std::printf(
-            "round %d: cpu per tick baseline %.4f ms, window %.4f ms with the workers "
-            "(%.1f ticks/s), %.4f ms without (%.1f ticks/s); ratios %.2f and %.2f, "
+            "round %d: cpu per tick baseline %.4f ms, window %.4f ms %s "
+            "(%.1f ticks/s), %.4f ms %s (%.1f ticks/s); ratios %.2f and %.2f, "
             "added %+.2f\n",
-            round, b.cpuPerTickMs, w.cpuPerTickMs, w.rate, d.cpuPerTickMs, d.rate,
-            withWorkers.back(), without.back(), added.back());
+            round, b.cpuPerTickMs, w.cpuPerTickMs, run.withText, w.rate, d.cpuPerTickMs,
+            run.withoutText, d.rate, withWorkers.back(), without.back(), added.back());
         std::fflush(stdout);
     }
     const double addedRatio = median(added);
-    const bool met = addedRatio <= kHandoffTarget;
-    std::printf(
-        "hand-off: cpu ratio %.2f with the workers, %.2f without, added %+.2f "
-        "(at most %+.2f) %s\n",
-        median(withWorkers), median(without), addedRatio, kHandoffTarget, verdict(met));
+    const bool met = addedRatio <= run.target;
+    std::printf("%s: cpu ratio %.2f %s, %.2f %s, added %+.2f (at most %+.2f) %s\n", run.name,
+                median(withWorkers), run.withText, median(without), run.withoutText, addedRatio,
+                run.target, verdict(met));
     return met ? 0 : 1;
+}
+
+}  // namespace
+
+int HandoffRun(const std::string& self, const RunSettings& settings, int rounds) {
+    printSetting("hand-off run", settings);
+    std::printf(
+        "%d rounds of the baseline, the window and the window calling its instruments "
+        "directly, the three at the same time; judged on the median of the rounds\n",
+        rounds);
+    std::fflush(stdout);
+    RunSettings direct = settings;
+    direct.direct = true;
+    return sideBySideRun(self, settings, direct, rounds,
+                         {"hand-off", "with the workers", "without", true, kHandoffTarget});
+}
+
+int PublishRun(const std::string& self, const RunSettings& settings, int rounds) {
+    printSetting("publish run", settings);
+    std::printf(
+        "%d rounds of the baseline, the window and the window publishing every reading to "
+        "%s, the three at the same time; judged on the median of the rounds\n",
+        rounds, settings.mqtt.c_str());
+    std::fflush(stdout);
+    RunSettings plain = settings;
+    plain.mqtt.clear();
+    return sideBySideRun(self, plain, settings, rounds,
+                         {"publish", "without publishing", "publishing", false, kPublishTarget});
 }
 
 int SoakRun(const std::string& self, const RunSettings& settings, bool keepFiles) {

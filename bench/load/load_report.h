@@ -22,6 +22,11 @@ int LoadRun(const std::string& self, const RunSettings& settings, int rounds, bo
 // windows' ratios; its median over the rounds must be at most 0.05. Same exit codes.
 int HandoffRun(const std::string& self, const RunSettings& settings, int rounds);
 
+// The publish run: the same with the second window publishing every reading to the broker of
+// settings.mqtt (one that the caller runs); what publishing adds to the cpu ratio (its median)
+// must be at most 0.1. Same exit codes.
+int PublishRun(const std::string& self, const RunSettings& settings, int rounds);
+
 // The soak run of the window alone: after the warm-up, resident memory grows by no more than
 // 1 MB, and each record file holds exactly one CR LF line per accepted answer. Same exit codes.
 int SoakRun(const std::string& self, const RunSettings& settings, bool keepFiles);

@@ -12,15 +12,26 @@
 //       calling its instruments directly, the three at the same time; the last line gives both
 //       windows' CPU ratios against the baseline and their difference (median of the rounds),
 //       which must be at most 0.05. Same exit codes.
+//   vantrel-load --publish --mqtt URL [--seconds N] [--warmup N] [--rounds R]
+//       What publishing costs: each round runs the baseline, the window and the window
+//       publishing every reading to the broker at URL (one the caller runs), the three at the
+//       same time; the last line gives what publishing adds to the window's CPU ratio against
+//       the baseline (median of the rounds), which must be at most 0.1. Same exit codes.
 //   vantrel-load --soak [--seconds N] [--warmup N] [--keep]
 //       The window alone for N seconds (default 600, the first 30 warm-up): resident memory
 //       must not grow by more than 1 MB after the warm-up, and each record file must hold one
 //       line per accepted answer. Same exit codes.
-//   vantrel-load --wedge [--picture FILE]
+//   vantrel-load --wedge [--picture FILE] [--mqtt URL]
 //       The latency probe: the window polling and recording both instruments every 10 ms, the
 //       logger wedged for 6 s; the last line reads "longest gap: N ms", the longest pause of a
 //       5 ms timer on the user-interface thread during the wedge. Exit 0 up to 100 ms, 1 above.
-//       FILE (PNG) receives a picture of the window halfway through the wedge.
+//       FILE (PNG) receives a picture of the window halfway through the wedge. With --mqtt the
+//       window publishes every reading meanwhile.
+//   vantrel-load --scpi
+//       The server side of the SCPI load run (bench/scpi_load.py): the window polling and
+//       recording both instruments every 10 ms with its SCPI server on a free port, printed as
+//       "scpi port N"; runs until standard input ends, then prints the probe's longest gap and
+//       the record lines beside the answers counted at the device.
 //   vantrel-load --baseline | --window [--held] [--direct] [--seconds N] [--warmup N] [--keep]
 //       One run in this process, printing its figures line (what the two above run as their
 //       children). --held holds both charts of the window from the start, as their "Пауза"
@@ -42,6 +53,7 @@
 #include "bench/child_process.h"
 #include "bench/load/baseline_run.h"
 #include "bench/load/load_report.h"
+#include "bench/load/scpi_run.h"
 #include "bench/load/wedge_run.h"
 #include "bench/load/window_run.h"
 #include "link/bounded_hid_device.h"
@@ -50,7 +62,7 @@ namespace {
 
 using vantrel::load::RunSettings;
 
-enum class Mode { Load, Handoff, Soak, Wedge, Baseline, Window, Help };
+enum class Mode { Load, Handoff, Publish, Soak, Wedge, Scpi, Baseline, Window, Help };
 
 struct Options {
     Mode mode = Mode::Load;
@@ -62,19 +74,24 @@ struct Options {
 };
 
 constexpr const char* kUsage =
-    "usage: vantrel-load [--handoff | --soak | --wedge | --baseline | --window [--held] "
-    "[--direct]] [--seconds N] [--warmup N] [--rounds R] [--keep]\n"
+    "usage: vantrel-load [--handoff | --publish | --soak | --wedge | --scpi | --baseline | "
+    "--window [--held] [--direct]] [--mqtt URL] [--seconds N] [--warmup N] [--rounds R] "
+    "[--keep]\n"
     "  (none)      the load run: a bare baseline, then the window polling and recording both\n"
     "              instruments every 10 ms; the last line gives the ratios\n"
     "  --handoff   the baseline, the window and the window without its device workers at\n"
     "              once; the last line gives what the workers add to the cpu ratio\n"
+    "  --publish --mqtt URL   the baseline, the window and the window publishing to the\n"
+    "              broker at URL at once; the last line gives what publishing adds\n"
     "  --soak      the window alone for a long run: memory and record lines\n"
     "  --wedge [--picture FILE]   the latency probe: the logger wedged for 6 s while both\n"
     "              are polled; the last line reads \"longest gap: N ms\", exit 1 above 100 ms;\n"
     "              FILE receives a picture of the window during the wedge\n"
+    "  --scpi      the server of the SCPI load run (bench/scpi_load.py drives it)\n"
     "  --baseline, --window   one run in this process (what the load run runs as children);\n"
     "              --held holds both charts of the window from the start, --direct has\n"
     "              the window call its instruments without their workers\n"
+    "  --mqtt URL  the window (--window, --wedge) publishes every reading to URL\n"
     "  --seconds N, --warmup N, --rounds R, --keep (record files), --help\n";
 
 void usage() {
@@ -98,10 +115,16 @@ bool parse(int argc, char** argv, Options& o) {
             o.mode = Mode::Soak;
         } else if (a == "--handoff") {
             o.mode = Mode::Handoff;
+        } else if (a == "--publish") {
+            o.mode = Mode::Publish;
+        } else if (a == "--mqtt" && i + 1 < argc) {
+            o.settings.mqtt = argv[++i];
         } else if (a == "--direct") {
             o.settings.direct = true;
         } else if (a == "--wedge") {
             o.mode = Mode::Wedge;
+        } else if (a == "--scpi") {
+            o.mode = Mode::Scpi;
         } else if (a == "--help" || a == "-h") {
             o.mode = Mode::Help;
         } else if (a == "--baseline") {
@@ -140,6 +163,10 @@ bool parse(int argc, char** argv, Options& o) {
             o.settings.warmup = 30;
         }
     }
+    if (o.mode == Mode::Publish && o.settings.mqtt.empty()) {
+        std::fprintf(stderr, "vantrel-load: --publish needs --mqtt URL\n");
+        return false;
+    }
     if ((o.settings.held || o.settings.direct) && o.mode != Mode::Window) {
         std::fprintf(stderr, "vantrel-load: --held and --direct go with --window\n");
         return false;
@@ -172,6 +199,7 @@ int main(int argc, char** argv) {
     switch (options.mode) {
         case Mode::Load:
         case Mode::Handoff:
+        case Mode::Publish:
         case Mode::Soak: {
             const std::string self = vantrel::bench::SelfPath();
             if (self.empty()) {
@@ -184,6 +212,8 @@ int main(int argc, char** argv) {
                                                   options.keep);
                 case Mode::Handoff:
                     return vantrel::load::HandoffRun(self, options.settings, options.rounds);
+                case Mode::Publish:
+                    return vantrel::load::PublishRun(self, options.settings, options.rounds);
                 default:
                     return vantrel::load::SoakRun(self, options.settings, options.keep);
             }
@@ -196,9 +226,13 @@ int main(int argc, char** argv) {
             VantrelApplication app(qtArgc, qtArgv);
             return vantrel::load::RunWindow(options.settings, options.keep);
         }
+        case Mode::Scpi: {
+            VantrelApplication app(qtArgc, qtArgv);
+            return vantrel::load::runScpi();
+        }
         case Mode::Wedge: {
             VantrelApplication app(qtArgc, qtArgv);
-            const int code = vantrel::load::RunWedge(options.picture);
+            const int code = vantrel::load::RunWedge(options.picture, options.settings.mqtt);
             vantrel::JoinDeviceWorkers();
             return code;
         }

@@ -16,6 +16,7 @@ struct RunSettings {
     int warmup = 1;     // seconds before the measured part starts
     bool held = false;  // the window's two charts held from the start (their "Пауза" entries)
     bool direct = false;  // the window calls the instruments directly, without their workers
+    std::string mqtt;     // the window also publishes to this broker (empty: it does not)
 };
 
 struct RunFigures {

@@ -22,7 +22,7 @@ constexpr int kAfterMs = 1000;
 
 }  // namespace
 
-int RunWedge(const std::string& picture) {
+int RunWedge(const std::string& picture, const std::string& mqtt) {
     RecordDirectory directory;
     if (!directory.ok()) {
         std::fprintf(stderr, "vantrel-load: cannot make a directory for the record files\n");
@@ -37,10 +37,11 @@ int RunWedge(const std::string& picture) {
     qint64 longestGapOutside = 0;
     std::uint64_t probes = 0;
     std::uint64_t loggerTimeouts = 0;
+    std::unique_ptr<mqtt::BrokerPublisher> publisher;  // outlives the window
     {
         TOstrel window(hid);
         window.show();
-        if (!PollAndRecordBoth(window, kPollingPeriodMs)) {
+        if (!PublishTo(mqtt, window, publisher) || !PollAndRecordBoth(window, kPollingPeriodMs)) {
             return 2;
         }
         QTimer::singleShot(0, [&bench] { bench.plugAll(); });
@@ -84,6 +85,10 @@ int RunWedge(const std::string& picture) {
                 static_cast<unsigned long long>(loggerTimeouts));
     std::printf("longest gap outside the wedge: %lld ms\n",
                 static_cast<long long>(longestGapOutside));
+    if (publisher) {
+        publisher->stop();
+        std::printf("publisher: %s\n", publisher->stateText().c_str());
+    }
     std::printf("longest gap: %lld ms\n", static_cast<long long>(longestGap));
     return longestGap <= kWedgeGapLimitMs ? 0 : 1;
 }

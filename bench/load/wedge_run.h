@@ -16,7 +16,8 @@ namespace vantrel::load {
 inline constexpr int kWedgeGapLimitMs = 100;
 
 // Needs a VantrelApplication. A non-empty `picture` names a PNG file that receives a picture of
-// the window halfway through the wedge.
-int RunWedge(const std::string& picture = {});
+// the window halfway through the wedge. A non-empty `mqtt` is a broker URL the window publishes
+// every reading to meanwhile.
+int RunWedge(const std::string& picture = {}, const std::string& mqtt = {});
 
 }  // namespace vantrel::load

@@ -77,9 +77,13 @@ int RunWindow(const RunSettings& settings, bool keepFiles) {
 
     std::string loggerFile, meterFile;
     RunFigures figures;
+    std::unique_ptr<mqtt::BrokerPublisher> publisher;  // outlives the window
     {
         TOstrel window(hid);
         window.show();
+        if (!PublishTo(settings.mqtt, window, publisher)) {
+            return 2;
+        }
 
         auto* osc = dynamic_cast<qt::QtChart*>(window.controls().QXLogger_OSC);
         auto* analyser = dynamic_cast<qt::QtChart*>(window.controls().AnalisatorChart);
@@ -131,6 +135,11 @@ int RunWindow(const RunSettings& settings, bool keepFiles) {
         // The window goes here; its FormDestroy closes both record files.
     }
 
+    mqtt::PublisherState published;
+    if (publisher) {
+        publisher->stop();
+        published = publisher->state();
+    }
     const TransferCounts& logger = counting.counts(InstrumentKind::Logger);
     const TransferCounts& meter = counting.counts(InstrumentKind::FreqMeter);
     const FileLines loggerLines = countLines(directory.path() / loggerFile);
@@ -151,6 +160,8 @@ int RunWindow(const RunSettings& settings, bool keepFiles) {
                      {"meter_accepted", text(meter.accepted)},
                      {"meter_lines", text(meterLines.crlf)},
                      {"meter_file_whole", whole(meterLines)},
+                     {"mqtt_sent", text(published.published)},
+                     {"mqtt_dropped", text(published.dropped)},
                  });
     if (keepFiles) {
         directory.keep();

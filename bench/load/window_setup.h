@@ -13,9 +13,11 @@
 #include <filesystem>
 #include <string>
 
+#include "app/core/broker_core.h"
 #include "app/window/ostrel.h"
 #include "app/window/qt_controls.h"
 #include "bench/load/load_signals.h"
+#include "program/program.h"
 #include "sim/sim_bench.h"
 
 namespace vantrel::load {
@@ -88,6 +90,29 @@ inline bool PollAndRecordBoth(TOstrel& window, int periodMs) {
     meterPeriod->setValue(periodMs);
     loggerStartStop->click();
     meterStartStop->click();
+    return true;
+}
+
+// The publisher of a window run for the broker at `url`, its readings and instruments told by
+// the window's program: null without a URL; false (the reason printed) when it cannot start.
+inline bool PublishTo(const std::string& url, TOstrel& window,
+                      std::unique_ptr<mqtt::BrokerPublisher>& publisher) {
+    if (url.empty()) {
+        return true;
+    }
+    std::string error;
+    mqtt::PublisherArguments arguments;
+    arguments.url = url;
+    const std::optional<mqtt::PublisherOptions> options =
+        mqtt::PublisherOptionsOf(arguments, error);
+    if (options) {
+        publisher = qt::StartPublisher(*options, error);
+    }
+    if (!publisher) {
+        std::fprintf(stderr, "vantrel-load: %s\n", error.c_str());
+        return false;
+    }
+    window.program().setObservers(publisher.get(), publisher.get());
     return true;
 }
 

@@ -159,9 +159,9 @@ TEST(KeptFrequencyTables, AreTheBuiltTablesOfEachSeparator) {
     for (const char separator : {',', '.'}) {
         std::vector<const FrequencyTables*> seen(4, nullptr);
         std::vector<std::thread> callers;
-        for (std::size_t i = 0; i < seen.size(); ++i) {
-            callers.emplace_back(
-                [&seen, i, separator] { seen[i] = &KeptFrequencyTables(separator); });
+        callers.reserve(seen.size());
+        for (const FrequencyTables*& slot : seen) {
+            callers.emplace_back([&slot, separator] { slot = &KeptFrequencyTables(separator); });
         }
         for (std::thread& t : callers) {
             t.join();

@@ -5,6 +5,11 @@
 #   - the package holds exactly the files listed below, in place, with their modes;
 #   - the programs find every library they need, answer --help from /usr/bin without a display,
 #     both windows start there, and vantrel-usbip-bench listens and stops on SIGTERM;
+#     vantrel-cli links no display library and records on the simulated bench with no
+#     environment at all;
+#   - the recording's systemd user unit passes systemd-analyze verify (the host's, on the
+#     installed unit and programs), and is started and stopped as the user manager would (no
+#     systemd runs in the root): its commands with their specifiers put in, then its KillSignal;
 #   - the installed desktop entry, metainfo and manual pages pass their validators;
 #   - the maintainer scripts ask udev to reload and re-trigger only where udev runs;
 #   - purging removes every file and folder the package brought, and nothing else is left.
@@ -18,8 +23,10 @@ set -euo pipefail
 # The files of the package: path and mode.
 expected_files=(
     "/usr/bin/vantrel 755"
+    "/usr/bin/vantrel-cli 755"
     "/usr/bin/vantrel-demo 755"
     "/usr/bin/vantrel-usbip-bench 755"
+    "/usr/lib/systemd/user/vantrel-record@.service 644"
     "/usr/lib/udev/rules.d/70-vantrel.rules 644"
     "/usr/share/applications/org.vantrel.Vantrel.Demo.desktop 644"
     "/usr/share/applications/org.vantrel.Vantrel.desktop 644"
@@ -27,6 +34,7 @@ expected_files=(
     "/usr/share/doc/vantrel/copyright 644"
     "/usr/share/icons/hicolor/scalable/apps/org.vantrel.Vantrel.svg 644"
     "/usr/share/lintian/overrides/vantrel 644"
+    "/usr/share/man/man1/vantrel-cli.1.gz 644"
     "/usr/share/man/man1/vantrel-demo.1.gz 644"
     "/usr/share/man/man1/vantrel-usbip-bench.1.gz 644"
     "/usr/share/man/man1/vantrel.1.gz 644"
@@ -124,10 +132,12 @@ in_root() {
     # Only what apt installed for the Depends line is there: every library the programs need
     # is found, and they run from their installed path.
     local program missing
-    for program in vantrel vantrel-demo vantrel-usbip-bench; do
+    for program in vantrel vantrel-demo vantrel-usbip-bench vantrel-cli; do
         missing=$(chroot "$root" ldd "/usr/bin/$program" | grep 'not found' || true)
         [ -z "$missing" ] || fail "$program misses libraries: $missing"
     done
+    ! chroot "$root" ldd /usr/bin/vantrel-cli | grep -E 'libQt6(Gui|Widgets)|libX11|libxcb' ||
+        fail "vantrel-cli links a display library"
     # Loaded at run time and so not among ldd's: the sound library (at the first beep) and Qt's
     # SVG icon engine, which draws the icon.
     chroot "$root" ldconfig -p | grep 'libcanberra\.so\.0 ' > /dev/null ||
@@ -174,6 +184,52 @@ in_root() {
     ! grep -q 'no readable English translation' "$root/tmp/vantrel-en.log" ||
         fail "the installed vantrel finds no English translation"
     step "vantrel, vantrel-demo and vantrel-usbip-bench run from /usr/bin as installed"
+
+    help=$(chroot "$root" env -i /usr/bin/vantrel-cli --help 2>&1) || fail "vantrel-cli --help: $help"
+    grep -q '^  record ' <<< "$help" || fail "vantrel-cli --help: $help"
+    local records=/tmp/cli-records
+    mkdir -p "$root$records"
+    rc=0
+    chroot "$root" env -i /usr/bin/vantrel-cli record --demo --count 20 --record-dir "$records" \
+        > "$root/tmp/cli.log" 2>&1 || rc=$?
+    [ "$rc" -eq 0 ] || { cat "$root/tmp/cli.log"; fail "vantrel-cli record ended with $rc"; }
+    local file
+    for file in "$root$records"/v*.csv "$root$records"/f*.csv; do
+        [ "$(grep -c $'\r$' "$file")" -eq 20 ] || fail "$(basename "$file"): not 20 lines"
+    done
+    rm -rf "${root:?}$records"
+    step "vantrel-cli records on the simulated bench with no environment"
+
+    # The recording's user unit: verified, then started and stopped as the user manager would.
+    local unit=$root/usr/lib/systemd/user/vantrel-record@.service
+    sh "$(dirname "$(realpath "$0")")/check_systemd_unit.sh" "$unit" "$root" ||
+        fail "systemd-analyze verify of the user unit"
+    local home=/tmp/unit-home command pid
+    mkdir -p "$root$home"
+    expand() { sed -n "s/^$1=//p" "$unit" | sed "s|%h|$home|g; s|%i|check|g"; }
+    command=$(expand ExecStartPre)
+    # shellcheck disable=SC2086
+    chroot "$root" env -i HOME=$home $command || fail "the unit's ExecStartPre: $command"
+    command=$(expand ExecStart)
+    # shellcheck disable=SC2086
+    chroot "$root" env -i HOME=$home $command > "$root/tmp/unit.log" 2>&1 &
+    pid=$!
+    sleep 2
+    kill -0 "$pid" 2>/dev/null || { cat "$root/tmp/unit.log"; fail "the unit's ExecStart ended"; }
+    kill "-$(expand KillSignal | sed 's/^SIG//')" "$pid"
+    local waited=0 limit
+    limit=$(expand TimeoutStopSec)
+    while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt "$((limit * 10))" ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    rc=0
+    wait "$pid" || rc=$?
+    [ "$rc" -eq 0 ] || { cat "$root/tmp/unit.log"; fail "the unit's program ended with $rc"; }
+    [ "$(find "$root$home/vantrel-records/check" -name '[vf]*.csv' | wc -l)" -eq 2 ] ||
+        { cat "$root/tmp/unit.log"; fail "the unit made no record files"; }
+    rm -rf "${root:?}$home"
+    step "the recording's user unit verified, started and stopped ($((waited * 100)) ms to stop)"
 
     # The installed files as software centres and menus read them.
     for entry in org.vantrel.Vantrel org.vantrel.Vantrel.Demo; do

@@ -66,6 +66,21 @@ TEST_F(DeviceBookTest, RemovalHandsBackTheObjectOfTheArrivalAndThenClosesIt) {
     EXPECT_EQ(book.size(), 1u);
 }
 
+// The node of a device present is found from the object itself (the command line's list), and
+// is gone with the removal.
+TEST_F(DeviceBookTest, TheEntryOfADeviceIsFoundUntilItsRemoval) {
+    book.nodeAdded("/sys/a", maker());
+    book.nodeAdded("/sys/b", maker());
+    const BookedNode* b = book.entryOf(*arrived[1]);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->info.devnode, "/dev/hidraw2");
+    const FakeHidDevice stranger("Vantrel", "QXLogger");
+    EXPECT_EQ(book.entryOf(stranger), nullptr);
+    const std::shared_ptr<HidDevice> a = arrived[0];
+    book.nodeRemoved("/sys/a");
+    EXPECT_EQ(book.entryOf(*a), nullptr);
+}
+
 TEST_F(DeviceBookTest, UnknownRemovalIsIgnored) {
     book.nodeAdded("/sys/a", maker());
     book.nodeRemoved("/sys/b");

@@ -99,6 +99,7 @@ class QtControlMaker : public contract::ControlMaker {
         plot->resize(518, 252);
         SetUpOscilloscope(*plot);
         std::vector<SeriesStyle> styles;
+        styles.reserve(static_cast<std::size_t>(seriesCount));
         for (int i = 0; i < seriesCount; ++i) {
             styles.push_back(
                 {QStringLiteral("series %1").arg(i), Qt::red, 1, SeriesLayer::Traces, i == 1});

@@ -1,0 +1,187 @@
+// vantrel-cli record: the record files of the window, written by the window's own code, until
+// the limit (--seconds, --count) or SIGINT/SIGTERM; every line written whole before the exit.
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/cli/cli_bench.h"
+#include "app/cli/command_line.h"
+#include "app/cli/polling.h"
+#include "app/cli/record_run.h"
+#include "app/cli/record_status.h"
+#include "app/cli/stop_signals.h"
+#include "app/cli/subcommand.h"
+#include "app/core/broker_core.h"
+#include "app/core/core_timer.h"
+#include "mqtt/broker_publisher.h"
+
+namespace vantrel::cli {
+
+namespace {
+
+// How often the status line is redrawn on a terminal, and how often the states are looked at
+// otherwise (not at every tick: the status costs no polling tick anything).
+constexpr int kStatusRedrawMs = 250;
+constexpr int kStateLookMs = 100;
+
+// The publisher's options, when --mqtt is given; its companions without it, a URL that does not
+// parse, a file that cannot be used: UsageError.
+std::optional<mqtt::PublisherOptions> BrokerOptions(const ParsedArguments& args) {
+    const auto text = [&args](const char* name) { return args.value(name).value_or(""); };
+    if (!args.has("--mqtt")) {
+        for (const char* name : {"--mqtt-ca", "--mqtt-cert", "--mqtt-key", "--mqtt-credentials",
+                                 "--mqtt-queue", "--mqtt-queue-bytes"}) {
+            if (args.has(name)) {
+                throw UsageError(std::string(name) + " needs --mqtt URL");
+            }
+        }
+        return std::nullopt;
+    }
+    std::string error;
+    std::optional<mqtt::PublisherOptions> options = mqtt::PublisherOptionsOf(
+        {text("--mqtt"), text("--mqtt-ca"), text("--mqtt-cert"), text("--mqtt-key"),
+         text("--mqtt-credentials"), text("--mqtt-queue"), text("--mqtt-queue-bytes")},
+        error);
+    if (!options) {
+        throw UsageError(error);
+    }
+    return options;
+}
+
+int RunRecord(CommandContext& context) {
+    const ParsedArguments args = ParseArguments(context.args,
+                                                {{"--logger"},
+                                                 {"--meter"},
+                                                 {"--period", true},
+                                                 {"--seconds", true},
+                                                 {"--count", true},
+                                                 {"--record-dir", true},
+                                                 {"--mqtt", true},
+                                                 {"--mqtt-ca", true},
+                                                 {"--mqtt-cert", true},
+                                                 {"--mqtt-key", true},
+                                                 {"--mqtt-credentials", true},
+                                                 {"--mqtt-queue", true},
+                                                 {"--mqtt-queue-bytes", true},
+                                                 {"--demo"}},
+                                                0);
+    RecordSettings settings;
+    if (args.has("--logger") || args.has("--meter")) {
+        settings.logger = args.has("--logger");
+        settings.meter = args.has("--meter");
+    }
+    if (const std::optional<std::string> period = args.value("--period")) {
+        if (settings.logger) {
+            settings.loggerPeriod = PollingPeriod(InstrumentKind::Logger, *period);
+        }
+        if (settings.meter) {
+            settings.meterPeriod = PollingPeriod(InstrumentKind::FreqMeter, *period);
+        }
+    }
+    if (args.has("--seconds") && args.has("--count")) {
+        throw UsageError("--seconds and --count: give one limit or none");
+    }
+    std::optional<long long> seconds;
+    if (const std::optional<std::string> s = args.value("--seconds")) {
+        seconds = PositiveNumber("--seconds", *s, 100LL * 365 * 24 * 3600);
+    }
+    if (const std::optional<std::string> n = args.value("--count")) {
+        settings.count = static_cast<std::uint64_t>(PositiveNumber("--count", *n));
+    }
+    std::string directory;
+    if (const std::optional<std::string> d = args.value("--record-dir")) {
+        directory = WritableDirectory("--record-dir", *d);
+    }
+
+    const std::optional<mqtt::PublisherOptions> brokerOptions = BrokerOptions(args);
+
+    QCoreApplication app(context.argc, context.argv);
+    CliBench bench({.demo = args.has("--demo"), .recordDirectory = directory});
+    Program& program = bench.program();
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    std::unique_ptr<mqtt::BrokerPublisher> broker;
+    if (brokerOptions) {
+        std::string error;
+        broker = qt::StartPublisher(*brokerOptions, error, terminal);
+        if (!broker) {
+            throw UsageError(error);
+        }
+        program.setObservers(broker.get(), broker.get());
+    }
+    RecordRun run(program, bench.controls(), settings);
+    RecordStatus status(run, program, stderr, terminal, broker.get());
+    QElapsedTimer elapsed;
+    elapsed.start();
+
+    std::string failure;
+    if (!run.start(failure)) {
+        std::fprintf(stderr, "vantrel-cli record: %s\n", failure.c_str());
+        return 1;
+    }
+    const WindowControls& c = bench.controls().controls();
+    for (const InstrumentKind kind : run.kinds()) {
+        auto* timer = dynamic_cast<qt::CoreTimer*>(
+            kind == InstrumentKind::Logger ? c.QXLogger_MainTimer : c.QXFrequencyMeter_Timer);
+        // Connected after the program's own handler, so this runs once the tick has run.
+        QObject::connect(&timer->timer(), &QTimer::timeout, &timer->timer(), [&, kind] {
+            run.afterTick(kind);
+            if (run.finished()) {
+                QCoreApplication::exit(0);
+            }
+        });
+    }
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] { status.update(elapsed.elapsed()); });
+    look.start(terminal ? kStatusRedrawMs : kStateLookMs);
+    QTimer limit;
+    if (seconds) {
+        limit.setSingleShot(true);
+        limit.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+        limit.start(static_cast<int>(*seconds * 1000 > INT32_MAX ? INT32_MAX : *seconds * 1000));
+    }
+    StopSignals stop([](int) { QCoreApplication::exit(0); });
+    // The first state is told once the instruments present had their turn to arrive.
+    bench.start();
+    QCoreApplication::exec();
+    if (broker) {
+        // No tick runs any more: what waits is sent (a bounded wait), then the offline statuses.
+        broker->stop();
+    }
+    status.finish(elapsed.elapsed());
+    return 0;
+}
+
+}  // namespace
+
+extern const Subcommand kRecordCommand{
+    .name = "record",
+    .summary = "write the window's record files until a limit or SIGINT/SIGTERM",
+    .usage =
+        "vantrel-cli record [--logger] [--meter] [--period MS] [--seconds S | --count N] "
+        "[--record-dir DIR] [--mqtt URL [--mqtt-ca FILE] [--mqtt-cert FILE --mqtt-key FILE] "
+        "[--mqtt-credentials FILE] [--mqtt-queue N] [--mqtt-queue-bytes B]] [--demo]",
+    .options =
+        "  --logger, --meter  the instruments recorded (default: both)\n"
+        "  --period MS        both polling periods (default: the window's 50 ms)\n"
+        "  --seconds S        stop after S seconds\n"
+        "  --count N          stop each instrument's file at N lines\n"
+        "  --record-dir DIR   where the files are created (default: here); the names\n"
+        "                     and lines are the window's, an existing file is never\n"
+        "                     replaced\n"
+        "  --mqtt URL         also publish every reading to an MQTT broker:\n"
+        "                     mqtt://host[:port]/prefix or mqtts://... (README: topics)\n"
+        "  --mqtt-ca FILE     mqtts: the CA certificates to trust\n"
+        "  --mqtt-cert FILE, --mqtt-key FILE  mqtts: a client certificate and its key\n"
+        "  --mqtt-credentials FILE  user name and password, a line each (mode 0600)\n"
+        "  --mqtt-queue N, --mqtt-queue-bytes B  readings kept while the broker is\n"
+        "                     away (default 100000, 32 MiB); past them the oldest go\n"
+        "  While stderr is a terminal a status line is redrawn in place; otherwise a\n"
+        "  line per change of an instrument's state.\n",
+    .run = RunRecord,
+};
+
+}  // namespace vantrel::cli
