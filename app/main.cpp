@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     }
     VantrelApplication app(argc, argv);
     const VantrelOptions options = CommandLineOptions();
+    UseInterfaceLanguage(app, options);
     if (options.view) {
         return RunVantrel(app,
                           [&options] { return vantrel::viewer::ViewerWindow(options.viewFiles); });

@@ -7,6 +7,7 @@
 #include "numbers/format_fixed.h"
 #include "numbers/parse_int.h"
 #include "numbers/text_template.h"
+#include "texts/ui_text.h"
 
 namespace vantrel {
 
@@ -34,7 +35,7 @@ void FreqMeter::FreqMeter_ReadCoefficient() {
 void FreqMeter::showCoefficient(const std::string& refusal) {
     const char separator = m_c.locale->decimalSeparator();
     std::string hint = m_calibrationHint + "\n" +
-                       FillTemplate(kMeterCoefficientInUseHint,
+                       FillTemplate(TranslatedText("Calibration", kMeterCoefficientInUseHint),
                                     {FormatFixed(m_state.FreqMeter_Coefficient, 7, 5, separator)});
     if (!refusal.empty()) {
         hint += "\n" + refusal;
@@ -54,8 +55,8 @@ void FreqMeter::QXFrequencyMeter_CalibrateButtonClick() {
     const std::int32_t raw = m_state.FreqMeter_RawCount;
     if (raw < kLowestCalibrationHz || *reference < kLowestCalibrationHz) {
         if (m_link.IsAttached(meter)) {
-            showCoefficient(
-                FillTemplate(kMeterCalibrationTooLowHint, {std::to_string(kLowestCalibrationHz)}));
+            showCoefficient(FillTemplate(TranslatedText("Calibration", kMeterCalibrationTooLowHint),
+                                         {std::to_string(kLowestCalibrationHz)}));
         }
         return;
     }
@@ -69,7 +70,7 @@ void FreqMeter::QXFrequencyMeter_CalibrateButtonClick() {
     FreqMeter_ReadCoefficient();
     if (!InCoefficientWindow(c) && m_link.IsAttached(meter)) {
         showCoefficient(FillTemplate(
-            kMeterCalibrationOutOfWindowHint,
+            TranslatedText("Calibration", kMeterCalibrationOutOfWindowHint),
             {FormatFixed(quotient, 7, 5, separator), FormatFixed(kCoefficientMin, 3, 2, separator),
              FormatFixed(kCoefficientMax, 3, 2, separator)}));
     }

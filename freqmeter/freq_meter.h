@@ -12,6 +12,8 @@
 //     0, 0, checksum; no answer is read.
 #pragma once
 
+#include "texts/ui_text.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,11 +28,12 @@ namespace vantrel {
 
 // The lines the calibration button's hint adds under its own: the coefficient in use (after
 // every read), and why the last calibration left it as it was.
-inline constexpr const char* kMeterCoefficientInUseHint = "Коэффициент в работе: %1";
+inline constexpr const char* kMeterCoefficientInUseHint =
+    VANTREL_TEXT("Calibration", "Коэффициент в работе: %1");
 inline constexpr const char* kMeterCalibrationOutOfWindowHint =
-    "Не откалиброван: коэффициент был бы %1, допустимы от %2 до %3";
+    VANTREL_TEXT("Calibration", "Не откалиброван: коэффициент был бы %1, допустимы от %2 до %3");
 inline constexpr const char* kMeterCalibrationTooLowHint =
-    "Не откалиброван: эталон и показание должны быть не ниже %1 Гц";
+    VANTREL_TEXT("Calibration", "Не откалиброван: эталон и показание должны быть не ниже %1 Гц");
 
 // The strip chart AnalisatorChart: X from 0 to 99; it empties itself when it holds this many.
 inline constexpr int kStripPoints = 100;

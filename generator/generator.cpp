@@ -4,6 +4,7 @@
 
 #include "controls/services.h"
 #include "generator/frequency_tables.h"
+#include "texts/ui_text.h"
 
 namespace vantrel {
 
@@ -58,7 +59,7 @@ void Generator::show(std::size_t channel, Look look) {
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const std::string& plain = m_plainHints[channel * 2 + i];
         boxes[i]->setStale(why != nullptr);
-        boxes[i]->setHint(why == nullptr ? plain : plain + "\n" + why);
+        boxes[i]->setHint(why == nullptr ? plain : plain + "\n" + TranslatedText("Generator", why));
     }
 }
 

@@ -21,6 +21,8 @@
 //   byte 7  checksum
 #pragma once
 
+#include "texts/ui_text.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -38,11 +40,12 @@ namespace vantrel {
 // show: nothing chosen was delivered yet (at start, or since the generator was plugged in), or
 // the last choice waits for the generator to be plugged in, or to answer.
 inline constexpr const char* kNotAppliedYetHint =
-    "Не применено: генератору ещё не отправлен выбор этого канала";
-inline constexpr const char* kNotAppliedAbsentHint =
-    "Не применено: генератор не подключён, выбор будет отправлен при подключении";
-inline constexpr const char* kNotAppliedFailedHint =
-    "Не применено: генератор не принял выбор, он будет отправлен снова, когда генератор ответит";
+    VANTREL_TEXT("Generator", "Не применено: генератору ещё не отправлен выбор этого канала");
+inline constexpr const char* kNotAppliedAbsentHint = VANTREL_TEXT(
+    "Generator", "Не применено: генератор не подключён, выбор будет отправлен при подключении");
+inline constexpr const char* kNotAppliedFailedHint = VANTREL_TEXT(
+    "Generator",
+    "Не применено: генератор не принял выбор, он будет отправлен снова, когда генератор ответит");
 
 struct GeneratorState {
     CommandFrame Generator_ControlFrame{};

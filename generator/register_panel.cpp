@@ -3,6 +3,7 @@
 #include "controls/services.h"
 #include "generator/generator.h"
 #include "numbers/parse_int.h"
+#include "texts/ui_text.h"
 
 namespace vantrel {
 
@@ -12,7 +13,7 @@ std::optional<std::int32_t> Generator::convert(const Edit& edit) {
     if (!value) {
         // The one error of the program that reaches the user as a message; shown here rather
         // than thrown, because no exception may cross the toolkit's event loop.
-        m_c.errors->showError("'" + text + "' не является целым числом");
+        m_c.errors->showError(ShownText("Generator", "'%1' не является целым числом").arg(text));
     }
     return value;
 }

@@ -1,4 +1,5 @@
 #include "logger/full_scale.h"
+#include "texts/ui_text.h"
 
 namespace vantrel {
 
@@ -44,7 +45,7 @@ void FullScaleWarning::show(bool atFullScale) {
     m_shown = atFullScale;
     if (atFullScale) {
         m_label.setFrame(m_color);
-        m_label.setHint(m_hint + "\n" + kFullScaleHint);
+        m_label.setHint(m_hint + "\n" + TranslatedText("Logger", kFullScaleHint));
     } else {
         m_label.setFrame(std::nullopt);
         m_label.setHint(m_hint);

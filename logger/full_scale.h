@@ -12,6 +12,8 @@
 // A word above 1023 lies beyond the converter's range and counts as full scale as well.
 #pragma once
 
+#include "texts/ui_text.h"
+
 #include <string>
 
 #include "controls/controls.h"
@@ -22,7 +24,7 @@ namespace vantrel {
 
 inline constexpr int kLogger8BitTopCode = 255;
 inline constexpr int kLogger10BitTopCode = 1023;
-inline constexpr const char* kFullScaleHint = "вход на пределе измерения";
+inline constexpr const char* kFullScaleHint = VANTREL_TEXT("Logger", "вход на пределе измерения");
 
 struct FullScaleInputs {
     bool input1 = false;

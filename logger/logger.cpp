@@ -12,6 +12,7 @@
 #include "logger/logger_filter.h"
 #include "logger/logger_oscilloscope.h"
 #include "logger/logger_samples.h"
+#include "texts/ui_text.h"
 
 namespace vantrel {
 
@@ -44,6 +45,7 @@ void Logger::FormCreate() {
     // readout timer shows the kept texts until the first reading renews them).
     const char separator = m_c.locale->decimalSeparator();
     for (std::string* text : {&m_state.Logger_ReadoutText_CH1, &m_state.Logger_ReadoutText_CH2}) {
+        *text = TranslatedText("Window", *text);
         std::replace(text->begin(), text->end(), '.', separator);
     }
     for (Label* readout : {m_c.QXLogger_VCH1, m_c.QXLogger_VCH2}) {

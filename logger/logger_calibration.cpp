@@ -2,6 +2,7 @@
 
 #include "numbers/format_fixed.h"
 #include "numbers/text_template.h"
+#include "texts/ui_text.h"
 
 namespace vantrel {
 
@@ -31,12 +32,12 @@ std::string CalibrationRefusal(int input, float reference, float average, char s
     }
     const std::string n = std::to_string(input);
     if (!(reference >= kCalibrationMinVolts && average >= kCalibrationMinVolts)) {
-        return FillTemplate(kCalibrationTooLowHint,
+        return FillTemplate(TranslatedText("Calibration", kCalibrationTooLowHint),
                             {n, FormatFixed(kCalibrationMinVolts, 3, 1, separator)});
     }
     const double k = double{reference} / double{average};
     return FillTemplate(
-        kCalibrationOutOfWindowHint,
+        TranslatedText("Calibration", kCalibrationOutOfWindowHint),
         {n, FormatFixed(k, 6, 4, separator), FormatFixed(kCoefficientMin, 3, 2, separator),
          FormatFixed(kCoefficientMax, 3, 2, separator)});
 }

@@ -3,6 +3,8 @@
 // written one byte per frame (commands 5 and 6).
 #pragma once
 
+#include "texts/ui_text.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,11 +23,11 @@ inline constexpr float kCalibrationMinVolts = 1.5f;
 // The lines the calibration button's hint adds under its own: the coefficients in use (after
 // every read), and why an input was left as it was by the last calibration.
 inline constexpr const char* kCoefficientsInUseHint =
-    "Коэффициенты в работе: вход 1 - %1, вход 2 - %2";
-inline constexpr const char* kCalibrationOutOfWindowHint =
-    "Вход %1 не откалиброван: коэффициент был бы %2, допустимы от %3 до %4";
-inline constexpr const char* kCalibrationTooLowHint =
-    "Вход %1 не откалиброван: эталон и показание входа должны быть не ниже %2 В";
+    VANTREL_TEXT("Calibration", "Коэффициенты в работе: вход 1 - %1, вход 2 - %2");
+inline constexpr const char* kCalibrationOutOfWindowHint = VANTREL_TEXT(
+    "Calibration", "Вход %1 не откалиброван: коэффициент был бы %2, допустимы от %3 до %4");
+inline constexpr const char* kCalibrationTooLowHint = VANTREL_TEXT(
+    "Calibration", "Вход %1 не откалиброван: эталон и показание входа должны быть не ниже %2 В");
 
 // The coefficient to use for what was read: the value when all four bytes came and it lies in
 // the window, otherwise (fewer bytes, outside the window, not a number) the fallback 1.0.

@@ -9,6 +9,7 @@
 #include "numbers/format_fixed.h"
 #include "numbers/parse_float.h"
 #include "numbers/text_template.h"
+#include "texts/ui_text.h"
 
 namespace vantrel {
 
@@ -32,7 +33,7 @@ void Logger::Logger_ReadCoefficients() {
 void Logger::showCoefficients(const std::string& refusals) {
     const char separator = m_c.locale->decimalSeparator();
     std::string hint = m_calibrationHint + "\n" +
-                       FillTemplate(kCoefficientsInUseHint,
+                       FillTemplate(TranslatedText("Calibration", kCoefficientsInUseHint),
                                     {FormatFixed(m_state.Logger_Coefficient_CH1, 6, 4, separator),
                                      FormatFixed(m_state.Logger_Coefficient_CH2, 6, 4, separator)});
     hint += refusals;

@@ -1,6 +1,7 @@
 #include "logger/logger_samples.h"
 
 #include "numbers/format_fixed.h"
+#include "texts/ui_text.h"
 
 namespace vantrel {
 
@@ -18,8 +19,10 @@ std::string readout(const char* prefix, float coefficient, float averageVolts, b
                     char separator) {
     const double volts = double{coefficient} * double{averageVolts};
     std::string text = prefix;
-    text += eightBit ? FormatFixed(volts, 4, 2, separator) : FormatFixed(volts, 5, 3, separator);
-    text += " В";
+    text += ShownText("Logger", "%1 В")
+                .arg(eightBit ? FormatFixed(volts, 4, 2, separator)
+                              : FormatFixed(volts, 5, 3, separator))
+                .str();
     return text;
 }
 

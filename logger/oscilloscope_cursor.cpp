@@ -4,6 +4,7 @@
 
 #include "numbers/format_fixed.h"
 #include "numbers/time_offset.h"
+#include "texts/ui_text.h"
 
 namespace vantrel {
 
@@ -11,7 +12,8 @@ namespace {
 
 std::string valueLine(const char* prefix, std::optional<double> volts, char separator) {
     std::string line = prefix;
-    line += volts ? FormatFixed(*volts, 5, 3, separator) + " В" : "—";
+    line += volts ? ShownText("Logger", "%1 В").arg(FormatFixed(*volts, 5, 3, separator)).str()
+                  : std::string("—");
     return line;
 }
 

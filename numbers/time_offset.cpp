@@ -1,4 +1,5 @@
 #include "numbers/time_offset.h"
+#include "texts/ui_text.h"
 
 namespace vantrel {
 
@@ -9,10 +10,11 @@ std::string TimeOffsetText(std::int64_t milliseconds, char separator) {
                                       : static_cast<std::uint64_t>(milliseconds);
     std::string text = negative ? "-" : "";
     if (ms < 1000) {
-        return text + std::to_string(ms) + " мс";
+        return text + ShownText("Numbers", "%1 мс").arg(std::to_string(ms)).str();
     }
     const std::string fraction = std::to_string(1000 + ms % 1000).substr(1);  // three digits
-    return text + std::to_string(ms / 1000) + separator + fraction + " с";
+    return text +
+           ShownText("Numbers", "%1 с").arg(std::to_string(ms / 1000) + separator + fraction).str();
 }
 
 }  // namespace vantrel

@@ -1,4 +1,5 @@
 #include "program/stale_readouts.h"
+#include "texts/ui_text.h"
 
 namespace vantrel {
 
@@ -33,7 +34,8 @@ void StaleReadouts::absent(InstrumentKind kind) {
 
 void StaleReadouts::answering(InstrumentKind kind, bool answering) {
     const std::string& plain = m_plainHints[index(kind)];
-    m_panels[index(kind)].indicator->setHint(answering ? plain : plain + "\n" + kNotAnsweringHint);
+    m_panels[index(kind)].indicator->setHint(
+        answering ? plain : plain + "\n" + ShownText("Indicators", kNotAnsweringHint).str());
     if (!answering) {
         setStale(kind, true);
     }

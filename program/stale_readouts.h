@@ -9,6 +9,8 @@
 // has put a new reading into the readouts.
 #pragma once
 
+#include "texts/ui_text.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -19,7 +21,8 @@
 namespace vantrel {
 
 // The line the indicator's hint gains while its instrument does not answer.
-inline constexpr const char* kNotAnsweringHint = "Устройство не отвечает";
+inline constexpr const char* kNotAnsweringHint =
+    VANTREL_TEXT("Indicators", "Устройство не отвечает");
 
 class StaleReadouts {
   public:

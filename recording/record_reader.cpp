@@ -1,4 +1,5 @@
 #include "recording/record_reader.h"
+#include "texts/ui_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,18 +14,18 @@ namespace vantrel {
 namespace {
 
 constexpr std::array<const char*, 12> kReasons{
-    "не строка записи",
-    "не текст (двоичные данные)",
-    "слишком длинная строка",
-    "дата или время не существуют",
-    "не число",
-    "другой десятичный разделитель",
-    "время раньше предыдущей строки",
-    "последняя строка оборвана",
-    "пустой файл",
-    "ни одной строки записи",
-    "файл стал короче прочитанного",
-    "файл заменён или удалён",
+    VANTREL_TEXT("RecordReader", "не строка записи"),
+    VANTREL_TEXT("RecordReader", "не текст (двоичные данные)"),
+    VANTREL_TEXT("RecordReader", "слишком длинная строка"),
+    VANTREL_TEXT("RecordReader", "дата или время не существуют"),
+    VANTREL_TEXT("RecordReader", "не число"),
+    VANTREL_TEXT("RecordReader", "другой десятичный разделитель"),
+    VANTREL_TEXT("RecordReader", "время раньше предыдущей строки"),
+    VANTREL_TEXT("RecordReader", "последняя строка оборвана"),
+    VANTREL_TEXT("RecordReader", "пустой файл"),
+    VANTREL_TEXT("RecordReader", "ни одной строки записи"),
+    VANTREL_TEXT("RecordReader", "файл стал короче прочитанного"),
+    VANTREL_TEXT("RecordReader", "файл заменён или удалён"),
 };
 
 }  // namespace
@@ -36,9 +37,9 @@ const char* RecordProblemReason(RecordProblemKind kind) {
 std::string RecordProblemText(const RecordProblem& problem) {
     std::string text;
     if (problem.lineNumber != 0) {
-        text = "строка " + std::to_string(problem.lineNumber) + ": ";
+        text = ShownText("RecordReader", "строка %1: ").arg(std::to_string(problem.lineNumber));
     }
-    text += RecordProblemReason(problem.kind);
+    text += TranslatedText("RecordReader", RecordProblemReason(problem.kind));
     if (!problem.detail.empty()) {
         text += ": ";
         text += problem.detail;
@@ -167,7 +168,9 @@ bool RecordFileReader::open(const std::string& path, std::string& error) {
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = path + ": " + (S_ISDIR(st.st_mode) ? "это папка" : "не обычный файл");
+        error = path + ": " +
+                (S_ISDIR(st.st_mode) ? TranslatedText("RecordReader", "это папка")
+                                     : TranslatedText("RecordReader", "не обычный файл"));
         ::close(fd);
         return false;
     }
@@ -207,7 +210,7 @@ RecordFileReader::Step RecordFileReader::readSome(RecordSink& sink, std::size_t 
         return m_stopped;
     }
     if (m_fd < 0) {
-        m_error = m_path + ": не открыт";
+        m_error = m_path + ": " + TranslatedText("RecordReader", "не открыт");
         return Step::Failed;
     }
     Step step = Step::Read;

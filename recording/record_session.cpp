@@ -9,13 +9,14 @@
 
 #include "recording/record_file.h"
 #include "recording/record_text.h"
+#include "texts/ui_text.h"
 
 namespace vantrel {
 
 namespace {
 
-constexpr const char* kStart = "Старт";
-constexpr const char* kStop = "Стоп";
+constexpr const char* kStart = VANTREL_TEXT("Recording", "Старт");
+constexpr const char* kStop = VANTREL_TEXT("Recording", "Стоп");
 // Numbered names tried after the plain one before a start gives up; only reached when that many
 // files of the same second already exist.
 constexpr int kMaxSuffix = 999;
@@ -59,7 +60,7 @@ void RecordSession::StartStopClick() {
     if (m_state == FileState::Open) {
         close();
         m_label.setFontColor(colors::Red);
-        m_button.setCaption(kStart);
+        m_button.setCaption(ShownText("Recording", kStart));
         showHint();
         return;
     }
@@ -76,7 +77,7 @@ void RecordSession::StartStopClick() {
     if (m_fd >= 0) {
         m_state = FileState::Open;
         m_label.setFontColor(colors::Green);
-        m_button.setCaption(kStop);
+        m_button.setCaption(ShownText("Recording", kStop));
     } else {
         m_reason = reasonOf(createError);
         if (m_log) {
@@ -84,7 +85,7 @@ void RecordSession::StartStopClick() {
         }
         m_state = FileState::Failed;
         m_label.setFontColor(colors::Red);
-        m_button.setCaption(kStart);
+        m_button.setCaption(ShownText("Recording", kStart));
     }
     showHint();
 }
@@ -108,19 +109,25 @@ void RecordSession::showHint() {
     switch (m_state) {
         case FileState::Open:
             if (m_failing) {
-                hint += "Ошибка записи: " + m_reason;
+                hint += ShownText("Recording", "Ошибка записи: %1").arg(m_reason).str();
             } else {
-                hint += "Идёт запись, строк записано: " + std::to_string(m_lines);
-                if (m_silent) {
-                    hint += ", нет данных от прибора";
-                }
+                hint += m_silent
+                            ? ShownText("Recording",
+                                        "Идёт запись, строк записано: %1, нет данных от прибора")
+                                  .arg(std::to_string(m_lines))
+                                  .str()
+                            : ShownText("Recording", "Идёт запись, строк записано: %1")
+                                  .arg(std::to_string(m_lines))
+                                  .str();
             }
             break;
         case FileState::Closed:
-            hint += "Запись остановлена, строк записано: " + std::to_string(m_lines);
+            hint += ShownText("Recording", "Запись остановлена, строк записано: %1")
+                        .arg(std::to_string(m_lines))
+                        .str();
             break;
         case FileState::Failed:
-            hint += "Файл не создан: " + m_reason;
+            hint += ShownText("Recording", "Файл не создан: %1").arg(m_reason).str();
             break;
     }
     m_label.setHint(hint);

@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     // The demo's windows belong to the demo's own desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vantrel.Vantrel.Demo"));
     const VantrelOptions options = CommandLineOptions(kDemoDescription);
+    UseInterfaceLanguage(app, options);
     if (options.view) {
         return RunVantrel(app,
                           [&options] { return vantrel::viewer::ViewerWindow(options.viewFiles); });

@@ -13,23 +13,27 @@ namespace {
 constexpr const char* kRuleName = "70-vantrel.rules";
 
 // The notice's texts; %1, %2 are filled in.
-const char* const kRefused = "Прибор подключён, но открыть его нельзя: %1 (%2).";
-const char* const kInPlace =
+const char* const kRefused =
+    QT_TRANSLATE_NOOP("AccessNotice", "Прибор подключён, но открыть его нельзя: %1 (%2).");
+const char* const kInPlace = QT_TRANSLATE_NOOP(
+    "AccessNotice",
     "Правило udev установлено: %1.\n\n"
     "Вероятные причины:\n"
     "- вы работаете не за этим компьютером (например, по SSH): право открывать приборы "
     "правило даёт только пользователю, сидящему за компьютером;\n"
     "- прибор был подключён до установки правила: подключите его заново или выполните\n"
-    "sudo udevadm trigger --subsystem-match=hidraw";
+    "sudo udevadm trigger --subsystem-match=hidraw");
 const char* const kCopyRule =
-    "Чтобы дать доступ к приборам, установите правило udev:\n\n"
-    "sudo cp %1 /etc/udev/rules.d/\n"
-    "sudo udevadm control --reload\n"
-    "sudo udevadm trigger --subsystem-match=hidraw\n\n"
-    "и подключите прибор заново.";
-const char* const kNoRule =
+    QT_TRANSLATE_NOOP("AccessNotice",
+                      "Чтобы дать доступ к приборам, установите правило udev:\n\n"
+                      "sudo cp %1 /etc/udev/rules.d/\n"
+                      "sudo udevadm control --reload\n"
+                      "sudo udevadm trigger --subsystem-match=hidraw\n\n"
+                      "и подключите прибор заново.");
+const char* const kNoRule = QT_TRANSLATE_NOOP(
+    "AccessNotice",
     "Правило udev %1 не найдено: установите пакет vantrel заново, он кладёт правило в "
-    "/usr/lib/udev/rules.d/.";
+    "/usr/lib/udev/rules.d/.");
 
 std::string FirstExisting(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
@@ -76,16 +80,17 @@ RulePlaces FindRule() {
 }
 
 std::string AccessRefusedText(const std::string& devnode, int error, const RulePlaces& rule) {
-    QString text = QString::fromUtf8(kRefused).arg(ToQString(devnode),
-                                                   QString::fromLocal8Bit(std::strerror(error)));
+    QString text = QCoreApplication::translate("AccessNotice", kRefused)
+                       .arg(ToQString(devnode), QString::fromLocal8Bit(std::strerror(error)));
     text += QStringLiteral("\n\n");
     if (!rule.inPlace.empty()) {
-        text += QString::fromUtf8(kInPlace).arg(ToQString(rule.inPlace));
+        text += QCoreApplication::translate("AccessNotice", kInPlace).arg(ToQString(rule.inPlace));
     } else if (!rule.checkout.empty() || !rule.installed.empty()) {
-        text += QString::fromUtf8(kCopyRule).arg(
-            ToQString(rule.checkout.empty() ? rule.installed : rule.checkout));
+        text += QCoreApplication::translate("AccessNotice", kCopyRule)
+                    .arg(ToQString(rule.checkout.empty() ? rule.installed : rule.checkout));
     } else {
-        text += QString::fromUtf8(kNoRule).arg(QString::fromLatin1(kRuleName));
+        text += QCoreApplication::translate("AccessNotice", kNoRule)
+                    .arg(QString::fromLatin1(kRuleName));
     }
     return text.toStdString();
 }

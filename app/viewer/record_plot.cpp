@@ -1,5 +1,6 @@
 #include "app/viewer/record_plot.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -223,10 +224,10 @@ void RecordPlot::drawAxes(QPainter& p, const QRect& r) {
         p.drawText(x, r.top() - 6, unit);
     };
     if (m_anyVolts || !m_anyHertz) {
-        valueAxis(m_volts, true, QStringLiteral("В"));
+        valueAxis(m_volts, true, QCoreApplication::translate("Viewer", "В"));
     }
     if (m_anyHertz) {
-        valueAxis(m_hertz, false, QStringLiteral("Гц"));
+        valueAxis(m_hertz, false, QCoreApplication::translate("Viewer", "Гц"));
     }
 }
 
@@ -355,11 +356,11 @@ void RecordPlot::drawCursor(QPainter& p, const QRect& r) {
     p.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
     if (!nearest) {
         m_cursorLines.push_back(StampText(at, m_separator));
-        m_cursorLines.emplace_back("нет строк");
+        m_cursorLines.push_back(QCoreApplication::translate("Viewer", "нет строк").toStdString());
     } else {
         m_cursorLines.push_back(StampText(nearest->stamp, m_separator));
         using C = RecordColumn;
-        const auto value = [&](std::size_t t, C column, const char* unit) {
+        const auto value = [&](std::size_t t, C column, const std::string& unit) {
             std::string line = std::string(kTraceNames[t]) + " = ";
             if (!values[t] || !values[t]->has(column)) {
                 return line + "—";
@@ -378,11 +379,14 @@ void RecordPlot::drawCursor(QPainter& p, const QRect& r) {
             return t == 0 ? C::V1B : C::V2B;  // the peak mode of the other input
         };
         if (m_anyVolts) {
-            m_cursorLines.push_back(value(0, firstOf(0), " В"));
-            m_cursorLines.push_back(value(1, firstOf(1), " В"));
+            m_cursorLines.push_back(
+                value(0, firstOf(0), QCoreApplication::translate("Viewer", " В").toStdString()));
+            m_cursorLines.push_back(
+                value(1, firstOf(1), QCoreApplication::translate("Viewer", " В").toStdString()));
         }
         if (m_anyHertz) {
-            m_cursorLines.push_back(value(2, C::Frequency, " Гц"));
+            m_cursorLines.push_back(
+                value(2, C::Frequency, QCoreApplication::translate("Viewer", " Гц").toStdString()));
         }
     }
     const QFontMetrics fm = p.fontMetrics();

@@ -1,6 +1,7 @@
 #include "app/viewer/record_viewer.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -62,18 +63,20 @@ RecordViewer::RecordViewer(const QStringList& files, QWidget* parent)
       m_problems(new QPlainTextEdit(this)),
       m_menu(new QMenu(this)),
       m_directory(QDir::currentPath()) {
-    setWindowTitle(QStringLiteral("Запись"));
+    setWindowTitle(QCoreApplication::translate("Viewer", "Запись"));
     setAcceptDrops(true);
     resize(1100, 600);
 
-    QAction* open = m_menu->addAction(QStringLiteral("Открыть запись…"));
-    QAction* whole = m_menu->addAction(QStringLiteral("Весь файл"));
-    m_follow = m_menu->addAction(QStringLiteral("Следить за файлом"));
+    QAction* open = m_menu->addAction(QCoreApplication::translate("Viewer", "Открыть запись…"));
+    QAction* whole = m_menu->addAction(QCoreApplication::translate("Viewer", "Весь файл"));
+    m_follow = m_menu->addAction(QCoreApplication::translate("Viewer", "Следить за файлом"));
     m_follow->setCheckable(true);
     m_follow->setChecked(true);
     m_menu->addSeparator();
-    QAction* picture = m_menu->addAction(QStringLiteral("Сохранить изображение…"));
-    QAction* exportRange = m_menu->addAction(QStringLiteral("Экспорт видимого в CSV…"));
+    QAction* picture =
+        m_menu->addAction(QCoreApplication::translate("Viewer", "Сохранить изображение…"));
+    QAction* exportRange =
+        m_menu->addAction(QCoreApplication::translate("Viewer", "Экспорт видимого в CSV…"));
     whole->setShortcut(Qt::Key_Home);
     connect(open, &QAction::triggered, this, [this] { askOpen(); });
     connect(whole, &QAction::triggered, m_plot, &RecordPlot::showWhole);
@@ -96,7 +99,7 @@ RecordViewer::RecordViewer(const QStringList& files, QWidget* parent)
     bar->addStretch(1);
     m_problems->setReadOnly(true);
     m_problems->setMaximumHeight(90);
-    m_problems->setPlaceholderText(QStringLiteral("Ошибок в файлах нет"));
+    m_problems->setPlaceholderText(QCoreApplication::translate("Viewer", "Ошибок в файлах нет"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(bar);
@@ -131,9 +134,9 @@ void RecordViewer::addFiles(const QStringList& files) {
         names << QFileInfo(Qs(s->path())).fileName();
     }
     m_plot->setSources(sources);
-    setWindowTitle(names.isEmpty()
-                       ? QStringLiteral("Запись")
-                       : QStringLiteral("Запись — ") + names.join(QStringLiteral(", ")));
+    setWindowTitle(names.isEmpty() ? QCoreApplication::translate("Viewer", "Запись")
+                                   : QCoreApplication::translate("Viewer", "Запись — ") +
+                                         names.join(QStringLiteral(", ")));
     refreshStatus();
 }
 
@@ -165,24 +168,25 @@ void RecordViewer::refreshStatus() {
         if (!st.error.empty()) {
             part += Qs(st.error);
         } else {
-            part += QStringLiteral("%1 строк").arg(st.rows);
+            part += QCoreApplication::translate("Viewer", "%1 строк").arg(st.rows);
             if (st.readToEnd && st.fileSize == 0) {
-                part += QStringLiteral(", пустой файл");
+                part += QCoreApplication::translate("Viewer", ", пустой файл");
             }
             if (!st.readToEnd && st.fileSize > 0) {
-                part += QStringLiteral(", чтение %1 %")
+                part += QCoreApplication::translate("Viewer", ", чтение %1 %")
                             .arg(static_cast<int>(100.0 * static_cast<double>(st.bytesRead) /
                                                   static_cast<double>(st.fileSize)));
             }
             if (st.problemCount > 0) {
-                part += QStringLiteral(", ошибок: %1").arg(st.problemCount);
+                part += QCoreApplication::translate("Viewer", ", ошибок: %1").arg(st.problemCount);
             }
             if (st.waitingForLineEnd) {
-                part += QStringLiteral(", ждёт конца строки %1").arg(st.lines + 1);
+                part += QCoreApplication::translate("Viewer", ", ждёт конца строки %1")
+                            .arg(st.lines + 1);
             }
             if (st.ended && st.readToEnd && st.problemCount == 0 && st.rows > 0 &&
                 !m_follow->isChecked()) {
-                part += QStringLiteral(", прочитан");
+                part += QCoreApplication::translate("Viewer", ", прочитан");
             }
         }
         parts << part;
@@ -191,13 +195,15 @@ void RecordViewer::refreshStatus() {
         }
         if (st.problemCount > st.problems.size()) {
             problems += name +
-                        QStringLiteral(": … ещё %1").arg(st.problemCount - st.problems.size()) +
+                        QCoreApplication::translate("Viewer", ": … ещё %1")
+                            .arg(st.problemCount - st.problems.size()) +
                         QLatin1Char('\n');
         }
     }
-    m_status->setText(parts.isEmpty()
-                          ? QStringLiteral("Откройте файл записи или перетащите его сюда")
-                          : parts.join(QStringLiteral("   ")));
+    m_status->setText(
+        parts.isEmpty()
+            ? QCoreApplication::translate("Viewer", "Откройте файл записи или перетащите его сюда")
+            : parts.join(QStringLiteral("   ")));
     if (m_problems->toPlainText() != problems.trimmed()) {
         m_problems->setPlainText(problems.trimmed());
     }
@@ -214,7 +220,7 @@ bool RecordViewer::savePicture(const QString& path, QString* reason) const {
     const QImage image = m_plot->grab().toImage();
     if (!image.save(path, "PNG")) {
         if (reason != nullptr) {
-            *reason = QStringLiteral("Файл не записан.");
+            *reason = QCoreApplication::translate("Viewer", "Файл не записан.");
         }
         return false;
     }
@@ -241,18 +247,19 @@ bool RecordViewer::exportVisible(const QString& path, QString* reason) const {
 }
 
 void RecordViewer::askOpen() {
-    const QStringList files =
-        QFileDialog::getOpenFileNames(this, QStringLiteral("Открыть запись"), m_directory,
-                                      QStringLiteral("Файлы записи (*.csv);;Все файлы (*)"));
+    const QStringList files = QFileDialog::getOpenFileNames(
+        this, QCoreApplication::translate("Viewer", "Открыть запись"), m_directory,
+        QCoreApplication::translate("Viewer", "Файлы записи (*.csv);;Все файлы (*)"));
     if (!files.isEmpty()) {
         addFiles(files);
     }
 }
 
 void RecordViewer::askSavePicture() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить изображение"),
-                                                      QDir(m_directory).filePath("запись.png"),
-                                                      QStringLiteral("PNG (*.png)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QCoreApplication::translate("Viewer", "Сохранить изображение"),
+        QDir(m_directory).filePath(QCoreApplication::translate("Viewer", "запись.png")),
+        QStringLiteral("PNG (*.png)"));
     QString reason;
     if (!path.isEmpty() && !savePicture(path, &reason)) {
         QMessageBox::warning(this, windowTitle(), reason);
@@ -261,7 +268,8 @@ void RecordViewer::askSavePicture() {
 
 void RecordViewer::askExport() {
     const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Экспорт видимого"), QDir(m_directory).filePath("запись-экспорт.csv"),
+        this, QCoreApplication::translate("Viewer", "Экспорт видимого"),
+        QDir(m_directory).filePath(QCoreApplication::translate("Viewer", "запись-экспорт.csv")),
         QStringLiteral("CSV (*.csv)"));
     QString reason;
     if (!path.isEmpty() && !exportVisible(path, &reason)) {
@@ -308,9 +316,9 @@ class ViewerOffer : public QObject {
         m_viewer->activateWindow();
     }
     void ask() {
-        open(QFileDialog::getOpenFileNames(&m_window, QStringLiteral("Открыть запись"),
-                                           QDir::currentPath(),
-                                           QStringLiteral("Файлы записи (*.csv);;Все файлы (*)")));
+        open(QFileDialog::getOpenFileNames(
+            &m_window, QCoreApplication::translate("Viewer", "Открыть запись"), QDir::currentPath(),
+            QCoreApplication::translate("Viewer", "Файлы записи (*.csv);;Все файлы (*)")));
     }
 
   protected:
@@ -344,7 +352,7 @@ void OfferRecordViewer(QWidget& window, const std::vector<QMenu*>& menus) {
     auto* offer = new ViewerOffer(window);
     for (QMenu* menu : menus) {
         menu->addSeparator();
-        QAction* action = menu->addAction(QStringLiteral("Открыть запись…"));
+        QAction* action = menu->addAction(QCoreApplication::translate("Viewer", "Открыть запись…"));
         QObject::connect(action, &QAction::triggered, offer, [offer] { offer->ask(); });
     }
     window.setAcceptDrops(true);

@@ -3,6 +3,7 @@
 #include <qcustomplot.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,7 +17,7 @@
 namespace vantrel::qt {
 
 QString SaveImageActionText() {
-    return QStringLiteral("Сохранить изображение…");
+    return QCoreApplication::translate("Chart", "Сохранить изображение…");
 }
 
 bool SaveChartPng(QCustomPlot& plot, const QString& path, QString* error) {
@@ -66,15 +67,16 @@ QString WithPngSuffix(const QString& path) {
 ChartImageDialogs DesktopChartImageDialogs() {
     ChartImageDialogs d;
     d.askPath = [](QWidget* parent, const QString& suggested) {
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить изображение"),
-                                            suggested, QStringLiteral("PNG (*.png)"));
+        return QFileDialog::getSaveFileName(
+            parent, QCoreApplication::translate("Chart", "Сохранить изображение"), suggested,
+            QStringLiteral("PNG (*.png)"));
     };
     d.confirmReplace = [](QWidget* parent, const QString& path) {
-        return QMessageBox::question(parent, QApplication::applicationDisplayName(),
-                                     QStringLiteral("Файл «%1» уже существует. Заменить его?")
-                                         .arg(QDir::toNativeSeparators(path)),
-                                     QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::No) == QMessageBox::Yes;
+        return QMessageBox::question(
+                   parent, QApplication::applicationDisplayName(),
+                   QCoreApplication::translate("Chart", "Файл «%1» уже существует. Заменить его?")
+                       .arg(QDir::toNativeSeparators(path)),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
     d.showFailure = [](QWidget* parent, const QString& message) {
         QMessageBox::critical(parent, QApplication::applicationDisplayName(), message);
@@ -129,9 +131,10 @@ bool ChartImageMenu::saveImage() {
     }
     QString reason;
     if (!SaveChartPng(*m_plot, path, &reason)) {
-        m_dialogs.showFailure(parent,
-                              QStringLiteral("Не удалось сохранить изображение в файл «%1».\n%2")
-                                  .arg(QDir::toNativeSeparators(path), reason));
+        m_dialogs.showFailure(
+            parent, QCoreApplication::translate("Chart",
+                                                "Не удалось сохранить изображение в файл «%1».\n%2")
+                        .arg(QDir::toNativeSeparators(path), reason));
         return false;
     }
     m_directory = QFileInfo(path).absolutePath();

@@ -3,6 +3,7 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -80,7 +81,7 @@ ChartOverlay::ChartOverlay(QCustomPlot* plot, QMenu* menu, CursorBoxLayout layou
 
     QFont bold = m_plot->font();
     bold.setBold(true);
-    m_heldMark->setText(QStringLiteral("ПАУЗА"));
+    m_heldMark->setText(QCoreApplication::translate("Chart", "ПАУЗА"));
     m_heldMark->setFont(bold);
     m_heldMark->setColor(Qt::white);
     m_heldMark->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -103,7 +104,7 @@ ChartOverlay::ChartOverlay(QCustomPlot* plot, QMenu* menu, CursorBoxLayout layou
     m_box->position->setType(QCPItemPosition::ptAbsolute);
     m_box->setClipToAxisRect(false);
 
-    m_holdAction = new QAction(QStringLiteral("Пауза"), this);
+    m_holdAction = new QAction(QCoreApplication::translate("Chart", "Пауза"), this);
     m_holdAction->setCheckable(true);
     // The hold key works wherever the focus is in the chart's window, and the entry shows it:
     // a key no control of the window takes for itself, so that pressing it changes no setting.

@@ -17,6 +17,7 @@
 #include "app/viewer/record_viewer.h"
 #include "app/window/access_notice.h"
 #include "app/window/chart_image.h"
+#include "app/window/interface_language.h"
 #include "app/window/qt_chart.h"
 #include "app/window/qt_controls.h"
 #include "app/window/qt_services.h"
@@ -25,6 +26,7 @@
 #include "app/window/window_log.h"
 #include "controls/window_layout.h"
 #include "program/program.h"
+#include "texts/ui_text.h"
 
 using namespace vantrel;
 using namespace vantrel::qt;
@@ -115,7 +117,8 @@ void fitCaption(QCheckBox* box) {
 
 QWidget* TOstrel::Wiring::buildControl(TOstrel& window, const ControlLayout& s,
                                        const std::string& recordDirectory) {
-    const QString text = qs(s.text);
+    // The layout's texts in the interface's language; numbers and names are not translated.
+    const QString text = vantrel::qt::WindowText(s.text);
     const QRect place(s.x, s.y, s.width, s.height);
     const QFont font = fontOf(window.font(), s.font);
     const Color windowText = FromQColor(window.palette().color(QPalette::WindowText));
@@ -173,7 +176,12 @@ QWidget* TOstrel::Wiring::buildControl(TOstrel& window, const ControlLayout& s,
             applyFont(box, font);
             box->setGeometry(place);
             auto adapter = std::make_unique<QtComboBox>(box);
-            adapter->setItems(std::vector<std::string>(s.items.begin(), s.items.end()));
+            std::vector<std::string> items;
+            items.reserve(s.items.size());
+            for (const std::string_view item : s.items) {
+                items.push_back(vantrel::TranslatedText("Window", item));
+            }
+            adapter->setItems(items);
             adapter->initText(text);
             add(s.name, std::move(adapter));
             return box;
@@ -221,7 +229,7 @@ void TOstrel::Wiring::build(TOstrel& window, const std::string& recordDirectory)
         QWidget* w = buildControl(window, s, recordDirectory);
         w->setObjectName(qs(s.name));
         if (!s.hint.empty()) {
-            w->setToolTip(qs(s.hint));
+            w->setToolTip(vantrel::qt::WindowText(s.hint));
         }
         if (!s.visible) {
             w->hide();

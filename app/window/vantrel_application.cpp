@@ -231,6 +231,11 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, const char* des
         QStringLiteral("Creates the record files in DIR (default: the current directory)."),
         QStringLiteral("DIR"));
     parser.addOption(recordDir);
+    const QCommandLineOption lang(
+        QStringLiteral("lang"),
+        QStringLiteral("Shows the window in LANG: ru or en (default: the desktop's language)."),
+        QStringLiteral("LANG"));
+    parser.addOption(lang);
     const QCommandLineOption view(
         QStringLiteral("view"),
         QStringLiteral(
@@ -281,6 +286,15 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, const char* des
             return result;
         }
         result.options.recordDirectory = QDir::cleanPath(info.absoluteFilePath()).toStdString();
+    }
+    if (parser.isSet(lang)) {
+        result.options.language = vantrel::qt::LanguageNamed(parser.value(lang));
+        if (!result.options.language) {
+            result.exitCode = 1;
+            result.message = "--lang: not a language of the window (ru or en): " +
+                             parser.value(lang).toStdString();
+            return result;
+        }
     }
     result.options.view = parser.isSet(view);
     if (result.options.view) {
@@ -377,6 +391,11 @@ std::optional<int> AnswerCommandLine(int argc, char** argv, const char* descript
     std::fprintf(out, "%s\n", parsed.message.c_str());
     std::fflush(out);
     return parsed.exitCode;
+}
+
+void UseInterfaceLanguage(VantrelApplication& app, const VantrelOptions& options) {
+    vantrel::qt::InstallInterfaceLanguage(
+        app, options.language.value_or(vantrel::qt::LanguageFor(QLocale().uiLanguages())));
 }
 
 VantrelOptions CommandLineOptions(const char* description) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/scpi/scpi_server.h"
+#include "app/window/interface_language.h"
 #include "controls/services.h"
 #include "mqtt/broker_publisher.h"
 
@@ -107,12 +108,14 @@ class VantrelApplication : public WarmedUpApplication {
 
 // The options of both programs' command lines:
 //   --record-dir DIR   where record files are created (default: the current directory)
+//   --lang ru|en       the language of the window's texts (default: the interface language's)
 //   --view [FILE...]   the record viewer on these files instead of the bench's window
 //   --scpi [ADDR:]PORT the SCPI server (app/scpi/scpi_server.h); off when not given
 //   --help, --version
 //   --mqtt URL and its companions (broker_face.h)
 struct VantrelOptions {
     std::string recordDirectory;  // absolute, or empty for the current directory
+    std::optional<vantrel::qt::InterfaceLanguage> language;  // empty: the desktop's choice
     bool view = false;
     std::vector<std::string> viewFiles;  // as given
     std::optional<vantrel::qt::ScpiEndpoint> scpi;
@@ -130,7 +133,8 @@ inline constexpr char kDemoDescription[] =
 // What the arguments (program name first) ask for, or the text to print and the exit code when
 // the program is not to run: the help or version text (code 0), or the reason a command line is
 // refused and the usage line (code 1): an unknown option, a missing value, a record directory
-// that is not one, an SCPI address that is not one. `description` starts the help text.
+// that is not one, an SCPI address that is not one, a language that is neither ru nor en.
+// `description` starts the help text.
 struct ParsedCommandLine {
     VantrelOptions options;
     std::optional<int> exitCode;  // set: print `message` and exit with it
@@ -151,6 +155,10 @@ std::optional<int> AnswerCommandLine(int argc, char** argv,
 // process when it is not to run (help to stdout, errors to stderr). After AnswerCommandLine()
 // it always runs.
 VantrelOptions CommandLineOptions(const char* description = kVantrelDescription);
+
+// Puts the window's texts in the language the options name, or else the interface language's
+// (QLocale::uiLanguages()); call it before the window is built.
+void UseInterfaceLanguage(VantrelApplication& app, const VantrelOptions& options);
 // Creates the main window, shows it and runs the event loop until the main window is closed,
 // then destroys the window. An exception that escapes the creation or the loop ends the run and
 // is shown (its message, or an empty one when it is not a std::exception). The result is always

@@ -39,6 +39,7 @@ expected_files=(
     "/usr/share/man/man1/vantrel-usbip-bench.1.gz 644"
     "/usr/share/man/man1/vantrel.1.gz 644"
     "/usr/share/metainfo/org.vantrel.Vantrel.metainfo.xml 644"
+    "/usr/share/vantrel/translations/vantrel_en.qm 644"
 )
 
 fail() {
@@ -175,6 +176,13 @@ in_root() {
         pids=("${pids[@]:1}")
         [ "$rc" -eq 124 ] || { cat "$root/tmp/$program.log"; fail "$program ended with $rc"; }
     done
+    # The installed program finds its installed English translation.
+    rc=0
+    chroot "$root" env -i PATH=/usr/bin:/bin HOME=/root QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 \
+        timeout 3 /usr/bin/vantrel --lang en > "$root/tmp/vantrel-en.log" 2>&1 || rc=$?
+    [ "$rc" -eq 124 ] || { cat "$root/tmp/vantrel-en.log"; fail "vantrel --lang en ended with $rc"; }
+    ! grep -q 'no readable English translation' "$root/tmp/vantrel-en.log" ||
+        fail "the installed vantrel finds no English translation"
     step "vantrel, vantrel-demo and vantrel-usbip-bench run from /usr/bin as installed"
 
     help=$(chroot "$root" env -i /usr/bin/vantrel-cli --help 2>&1) || fail "vantrel-cli --help: $help"

@@ -53,7 +53,7 @@ struct Rig {
         return {window.QXFrequencyMeter_ResultLabel.stale(),
                 window.QXFrequencyMeter_FreqEdit.stale()};
     }
-    std::vector<std::string> textsOf(InstrumentKind kind) {
+    std::vector<std::string> TextsOf(InstrumentKind kind) {
         if (kind == kLogger) {
             return {window.QXLogger_VCH1.caption(), window.QXLogger_VCH2.caption()};
         }
@@ -104,7 +104,7 @@ TEST_P(StaleLook, GreysTheLastReadingsUntilAFreshOne) {
     const std::string plainHint = r.indicatorOf(c.kind).hint();
     r.tick(kSettleTicks);
     ASSERT_EQ(r.staleOf(c.kind), (std::vector<bool>{false, false}));
-    const std::vector<std::string> shown = r.textsOf(c.kind);
+    const std::vector<std::string> shown = r.TextsOf(c.kind);
     for (const std::string& text : shown) {
         ASSERT_FALSE(text.empty());
     }
@@ -114,7 +114,7 @@ TEST_P(StaleLook, GreysTheLastReadingsUntilAFreshOne) {
     r.tick(3);
 
     EXPECT_EQ(r.staleOf(c.kind), (std::vector<bool>{true, true}));
-    EXPECT_EQ(r.textsOf(c.kind), shown) << "greyed, not cleared";
+    EXPECT_EQ(r.TextsOf(c.kind), shown) << "greyed, not cleared";
     EXPECT_EQ(r.staleOf(other), (std::vector<bool>{false, false}));
     if (c.loss == Loss::Wedged) {
         EXPECT_EQ(r.indicatorOf(c.kind).hint(), plainHint + "\n" + kNotAnsweringHint);
