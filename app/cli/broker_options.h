@@ -16,11 +16,11 @@ std::optional<mqtt::PublisherOptions> BrokerOptions(const ParsedArguments& args)
 }  // namespace vantrel::cli
 
 // What a subcommand's --help says of them (a literal, to join the subcommand's own).
-#define VANTREL_CLI_BROKER_OPTIONS_HELP                                                  \
-    "  --mqtt URL         also publish every reading to an MQTT broker:\n"               \
-    "                     mqtt://host[:port]/prefix or mqtts://... (README: topics)\n"   \
-    "  --mqtt-ca FILE     mqtts: the CA certificates to trust\n"                         \
-    "  --mqtt-cert FILE, --mqtt-key FILE  mqtts: a client certificate and its key\n"     \
-    "  --mqtt-credentials FILE  user name and password, a line each (mode 0600)\n"       \
-    "  --mqtt-queue N, --mqtt-queue-bytes B  readings kept while the broker is\n"        \
+#define VANTREL_CLI_BROKER_OPTIONS_HELP                                                \
+    "  --mqtt URL         also publish every reading to an MQTT broker:\n"             \
+    "                     mqtt://host[:port]/prefix or mqtts://... (README: topics)\n" \
+    "  --mqtt-ca FILE     mqtts: the CA certificates to trust\n"                       \
+    "  --mqtt-cert FILE, --mqtt-key FILE  mqtts: a client certificate and its key\n"   \
+    "  --mqtt-credentials FILE  user name and password, a line each (mode 0600)\n"     \
+    "  --mqtt-queue N, --mqtt-queue-bytes B  readings kept while the broker is\n"      \
     "                     away (default 100000, 32 MiB); past them the oldest go\n"
