@@ -73,12 +73,24 @@ ProgramCommands::~ProgramCommands() {
 }
 
 std::string ProgramCommands::identity() const {
-    // The instruments' HID descriptors carry no serial numbers: the third field names the
-    // instruments present instead, which is what a script checks before it starts.
+    // The third field is the serial numbers of the instruments present, each after its kind
+    // (LOGGER=SIM-L-0001/METER=...): one connection reaches all three. An instrument whose
+    // descriptor carries no serial number is named by its kind alone; NONE when none is present.
     std::string present;
     for (int k = 0; k < kInstrumentKinds; ++k) {
-        if (m_program.link().IsAttached(static_cast<InstrumentKind>(k))) {
-            present += (present.empty() ? "" : "/") + std::string(kKindNames[k]);
+        const auto kind = static_cast<InstrumentKind>(k);
+        if (!m_program.link().IsAttached(kind)) {
+            continue;
+        }
+        present += (present.empty() ? "" : "/") + std::string(kKindNames[k]);
+        const std::shared_ptr<HidDevice>& device = m_program.link().device(kind);
+        std::string serial = device ? device->serialNumber() : std::string();
+        // A field of the answer holds no comma, semicolon or line end.
+        std::replace_if(
+            serial.begin(), serial.end(),
+            [](char c) { return c == ',' || c == ';' || c == '\n' || c == '\r' || c == '/'; }, '_');
+        if (!serial.empty()) {
+            present += "=" + serial;
         }
     }
     return "Vantrel,Vantrel bench," + (present.empty() ? std::string("NONE") : present) + "," +

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "app/cli/broker_options.h"
 #include "app/cli/cli_bench.h"
 #include "app/cli/command_line.h"
 #include "app/cli/polling.h"
@@ -26,30 +27,6 @@ namespace {
 // otherwise (not at every tick: the status costs no polling tick anything).
 constexpr int kStatusRedrawMs = 250;
 constexpr int kStateLookMs = 100;
-
-// The publisher's options, when --mqtt is given; its companions without it, a URL that does not
-// parse, a file that cannot be used: UsageError.
-std::optional<mqtt::PublisherOptions> BrokerOptions(const ParsedArguments& args) {
-    const auto text = [&args](const char* name) { return args.value(name).value_or(""); };
-    if (!args.has("--mqtt")) {
-        for (const char* name : {"--mqtt-ca", "--mqtt-cert", "--mqtt-key", "--mqtt-credentials",
-                                 "--mqtt-queue", "--mqtt-queue-bytes"}) {
-            if (args.has(name)) {
-                throw UsageError(std::string(name) + " needs --mqtt URL");
-            }
-        }
-        return std::nullopt;
-    }
-    std::string error;
-    std::optional<mqtt::PublisherOptions> options = mqtt::PublisherOptionsOf(
-        {text("--mqtt"), text("--mqtt-ca"), text("--mqtt-cert"), text("--mqtt-key"),
-         text("--mqtt-credentials"), text("--mqtt-queue"), text("--mqtt-queue-bytes")},
-        error);
-    if (!options) {
-        throw UsageError(error);
-    }
-    return options;
-}
 
 int RunRecord(CommandContext& context) {
     const ParsedArguments args = ParseArguments(context.args,
@@ -171,14 +148,7 @@ extern const Subcommand kRecordCommand{
         "  --count N          stop each instrument's file at N lines\n"
         "  --record-dir DIR   where the files are created (default: here); the names\n"
         "                     and lines are the window's, an existing file is never\n"
-        "                     replaced\n"
-        "  --mqtt URL         also publish every reading to an MQTT broker:\n"
-        "                     mqtt://host[:port]/prefix or mqtts://... (README: topics)\n"
-        "  --mqtt-ca FILE     mqtts: the CA certificates to trust\n"
-        "  --mqtt-cert FILE, --mqtt-key FILE  mqtts: a client certificate and its key\n"
-        "  --mqtt-credentials FILE  user name and password, a line each (mode 0600)\n"
-        "  --mqtt-queue N, --mqtt-queue-bytes B  readings kept while the broker is\n"
-        "                     away (default 100000, 32 MiB); past them the oldest go\n"
+        "                     replaced\n" VANTREL_CLI_BROKER_OPTIONS_HELP
         "  While stderr is a terminal a status line is redrawn in place; otherwise a\n"
         "  line per change of an instrument's state.\n",
     .run = RunRecord,

@@ -19,6 +19,10 @@ CASE is one of:
   tls          a TLS broker with a test CA made by openssl and a password file: the readings
                arrive with the right password; with a wrong one the broker refuses, the reason
                is told, and the recording goes on whole.
+  serve        SERVER is the command that serves SCPI on the simulated bench (it gets
+               --scpi 127.0.0.1:0 and --mqtt URL): the readings it polls arrive while it
+               serves, numbered one by one, the bench's status is online meanwhile and offline
+               once SIGTERM has ended it with exit status 0.
   faults       command lines refused with the reason (nothing recorded); a peer that accepts and
                never answers, and a broker that closes the connection on every publish: the
                recording goes on whole and the program ends on time.
@@ -431,7 +435,42 @@ def case_faults(recorder, folder):
     print("faults: refusals with their reasons; silent and closing brokers do not stop recording")
 
 
-CASES = {"outage": case_outage, "small-queue": case_small_queue, "tls": case_tls,
+def case_serve(server, folder):
+    broker = Broker(folder, "allow_anonymous true\n")
+    broker.start()
+    prefix = "lab/serve"
+    subscriber = Subscriber(broker.port, prefix)
+    command = server + ["--scpi", "127.0.0.1:0", "--mqtt", f"mqtt://127.0.0.1:{broker.port}/{prefix}",
+                        "--record-dir", folder]
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            if len(readings(subscriber.taken(), prefix)) >= 40:
+                break
+            check(process.poll() is None, "the server ended early")
+            time.sleep(0.1)
+        by_seq = readings(subscriber.taken(), prefix)
+        check(len(by_seq) >= 40, f"only {len(by_seq)} readings arrived while serving")
+        kinds = {kind for kind, _, _ in by_seq.values()}
+        check(kinds == {"logger", "meter"}, f"readings of {sorted(kinds)} only")
+        first = min(by_seq)
+        check(sorted(by_seq)[:20] == list(range(first, first + 20)), "sequence numbers skip")
+        statuses = [(t, p) for t, p, _ in subscriber.taken() if t == f"{prefix}/bench/status"]
+        check(statuses and statuses[-1][1] == "online", f"bench status {statuses}")
+    finally:
+        process.send_signal(signal.SIGTERM)
+        _, err = process.communicate(timeout=20)
+    check(process.returncode == 0, f"exit status {process.returncode}: {err.decode()}")
+    subscriber.settle()
+    statuses = [p for t, p, _ in subscriber.taken() if t == f"{prefix}/bench/status"]
+    check(statuses[-1] == "offline", f"bench status after the end: {statuses[-3:]}")
+    subscriber.close()
+    broker.stop()
+    print(f"serve: {len(by_seq)} readings while serving, bench online, then offline")
+
+
+CASES = {"outage": case_outage, "serve": case_serve, "small-queue": case_small_queue, "tls": case_tls,
          "faults": case_faults}
 
 

@@ -150,7 +150,8 @@ def bench_checks(rm, program):
     check(wait_until(lambda: inst.query("INST:CAT?") == '"LOGGER","GENERATOR","METER"', 10),
           "the three instruments are present")
     idn = inst.query("*IDN?")
-    check(re.fullmatch(r"Vantrel,Vantrel bench,LOGGER/GENERATOR/METER,\d+\.\d+\.\d+", idn) is not None,
+    check(re.fullmatch(r"Vantrel,Vantrel bench,LOGGER=SIM-L-0001/GENERATOR=SIM-G-0001/"
+                       r"METER=SIM-F-0001,\d+\.\d+\.\d+", idn) is not None,
           "*IDN? " + idn)
     check(inst.query("SYST:VERS?") == "1999.0", "SYSTem:VERSion?")
 
