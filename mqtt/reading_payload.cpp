@@ -94,11 +94,11 @@ std::string ReadingPayload(const Reading& reading, std::string_view serial, std:
     out.reserve(256);
     out += "{\"seq\":";
     out += std::to_string(sequence);
-    out += ",\"time\":\"";
+    out += R"(,"time":")";
     out += IsoLocalTime(reading.at, offsetMinutes);
-    out += "\",\"kind\":\"";
+    out += R"(","kind":")";
     out += SourceName(reading.source);
-    out += "\",\"serial\":";
+    out += R"(","serial":)";
     out += JsonString(serial);
     if (!reading.mode.empty()) {
         out += ",\"mode\":";

@@ -13,7 +13,7 @@ namespace {
 
 std::string WriteFile(const testing::TempDir& dir, const std::string& name, const std::string& text,
                       mode_t mode) {
-    const std::string path = dir.prefix() + name;
+    std::string path = dir.prefix() + name;
     std::ofstream(path, std::ios::binary) << text;
     ::chmod(path.c_str(), mode);
     return path;
