@@ -257,7 +257,10 @@ void BrokerPublisher::stop(std::chrono::milliseconds drainFor) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     mosquitto_disconnect(m_mosq);
-    mosquitto_loop_stop(m_mosq, !connected);
+    // The thread is woken and joined, never cancelled: a cancelled thread can leave one of
+    // libmosquitto's mutexes locked for mosquitto_destroy(). It notices the disconnect within
+    // its loop's wait, also while it connects to a peer that never answers.
+    mosquitto_loop_stop(m_mosq, false);
     m_started = false;
 }
 
