@@ -18,7 +18,7 @@ std::optional<std::string> ParsedArguments::value(std::string_view option) const
 }
 
 ParsedArguments ParseArguments(const std::vector<std::string>& args,
-                               std::initializer_list<OptionSpec> specs, std::size_t maxWords) {
+                               std::initializer_list<OptionRule> rules, std::size_t maxWords) {
     ParsedArguments parsed;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -37,16 +37,16 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args,
         }
         const std::size_t equals = a.find('=');
         const std::string name = a.substr(0, equals);
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& s : specs) {
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& s : rules) {
             if (s.name == name) {
-                spec = &s;
+                rule = &s;
             }
         }
-        if (spec == nullptr) {
+        if (rule == nullptr) {
             throw UsageError("unknown option " + name);
         }
-        if (!spec->takesValue) {
+        if (!rule->takesValue) {
             if (equals != std::string::npos) {
                 throw UsageError("option " + name + " takes no value");
             }

@@ -20,7 +20,7 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-struct OptionSpec {
+struct OptionRule {
     std::string_view name;  // with its dashes: "--count"
     bool takesValue = false;
 };
@@ -34,15 +34,15 @@ class ParsedArguments {
 
   private:
     friend ParsedArguments ParseArguments(const std::vector<std::string>&,
-                                          std::initializer_list<OptionSpec>, std::size_t);
+                                          std::initializer_list<OptionRule>, std::size_t);
     std::map<std::string, std::string> m_values;
     std::vector<std::string> m_words;
 };
 
-// Reads `args` by `specs`. An option not among them, an option's value missing, a value given
+// Reads `args` by `rules`. An option not among them, an option's value missing, a value given
 // to an option that takes none, or more than `maxWords` plain words: UsageError.
 ParsedArguments ParseArguments(const std::vector<std::string>& args,
-                               std::initializer_list<OptionSpec> specs, std::size_t maxWords);
+                               std::initializer_list<OptionRule> rules, std::size_t maxWords);
 
 // The whole number `text` given to `option`, at least 1 and at most `maximum`; else UsageError
 // ("--count 0: not a whole number from 1 to ...").
