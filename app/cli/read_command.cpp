@@ -109,11 +109,11 @@ int RunRead(CommandContext& context) {
         }
         ++eagerTicks;
         polling->tickNow();
-        QTimer::singleShot(0, &polling->timer(), eager);
+        QTimer::singleShot(0, &polling->ticks(), eager);
     };
     polling->onStart([&] {
         eagerTicks = 0;
-        QTimer::singleShot(0, &polling->timer(), eager);
+        QTimer::singleShot(0, &polling->ticks(), eager);
     });
     StopSignals stop([](int) { QCoreApplication::exit(0); });
     bench.start();

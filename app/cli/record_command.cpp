@@ -103,7 +103,7 @@ int RunRecord(CommandContext& context) {
         auto* timer = dynamic_cast<qt::CoreTimer*>(
             kind == InstrumentKind::Logger ? c.QXLogger_MainTimer : c.QXFrequencyMeter_Timer);
         // Connected after the program's own handler, so this runs once the tick has run.
-        QObject::connect(&timer->timer(), &QTimer::timeout, &timer->timer(), [&, kind] {
+        QObject::connect(&timer->ticks(), &qt::AlignedTicks::ticked, &timer->ticks(), [&, kind] {
             run.afterTick(kind);
             if (run.finished()) {
                 QCoreApplication::exit(0);

@@ -4,8 +4,7 @@ namespace vantrel::qt {
 
 CoreTimer::CoreTimer(int interval, bool enabled, EscapeHandler escaped)
     : m_enabled(enabled), m_interval(interval), m_escaped(std::move(escaped)) {
-    m_timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { tick(); });
+    QObject::connect(&m_ticks, &AlignedTicks::ticked, &m_ticks, [this] { tick(); });
     apply();
 }
 
@@ -25,13 +24,13 @@ void CoreTimer::setInterval(int ms) {
 
 void CoreTimer::apply() {
     if (m_enabled && m_interval > 0) {
-        const bool starting = !m_timer.isActive();
-        m_timer.start(m_interval);
+        const bool starting = !m_ticks.isActive();
+        m_ticks.start(m_interval);
         if (starting && m_onStart) {
             m_onStart();
         }
     } else {
-        m_timer.stop();
+        m_ticks.stop();
     }
 }
 

@@ -1,13 +1,14 @@
-// The control layer's Timer on a QTimer of Qt Core (Qt::PreciseTimer), for programs without a
-// window. The timer ticks while enabled with an interval above 0; a new interval or enabling it
-// starts a full period from now. The handler runs on the thread that owns the timer, from its
+// The control layer's Timer on aligned ticks of Qt Core (aligned_ticks.h), for programs without
+// a window. The timer ticks while enabled with an interval above 0; a new interval or enabling it
+// starts the ticks anew, the first about a period from now, on the grid of the interval that the
+// program's other timers share. The handler runs on the thread that owns the timer, from its
 // event loop; an exception escaping it is handed to the escape handler and the loop goes on.
 #pragma once
 
-#include <QTimer>
 #include <exception>
 #include <functional>
 
+#include "app/core/aligned_ticks.h"
 #include "controls/controls.h"
 
 namespace vantrel::qt {
@@ -22,7 +23,7 @@ class CoreTimer : public Timer {
     int interval() const override { return m_interval; }
     void setInterval(int ms) override;
     void onTimer(Handler h) override { m_onTimer = std::move(h); }
-    QTimer& timer() { return m_timer; }
+    AlignedTicks& ticks() { return m_ticks; }
 
     // Runs the handler once now, as a tick would; the period goes on as it was.
     void tickNow() { tick(); }
@@ -34,7 +35,7 @@ class CoreTimer : public Timer {
     void apply();
     void tick();
 
-    QTimer m_timer;
+    AlignedTicks m_ticks;
     bool m_enabled = false;
     int m_interval = 0;
     Handler m_onTimer;

@@ -443,9 +443,8 @@ void QtComboBox::changed() {
 
 QtTimer::QtTimer(const QString& name, int interval, bool enabled)
     : m_enabled(enabled), m_interval(interval) {
-    m_timer.setObjectName(name);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { Raise(m_onTimer); });
+    m_ticks.setObjectName(name);
+    QObject::connect(&m_ticks, &AlignedTicks::ticked, &m_ticks, [this] { Raise(m_onTimer); });
     apply();
 }
 
@@ -465,9 +464,9 @@ void QtTimer::setInterval(int ms) {
 
 void QtTimer::apply() {
     if (m_enabled && m_interval > 0) {
-        m_timer.start(m_interval);
+        m_ticks.start(m_interval);
     } else {
-        m_timer.stop();
+        m_ticks.stop();
     }
 }
 

@@ -1,15 +1,15 @@
 // Qt adapters of the control layer (controls/controls.h): each wraps one widget of the main window
 // (which the window owns) and keeps the event rules stated there. The adapters own nothing but
-// their handler and, for the timer, the QTimer itself.
+// their handler and, for the timer, its ticks.
 #pragma once
 
 #include <QColor>
 #include <QSize>
 #include <QString>
-#include <QTimer>
 #include <string>
 #include <vector>
 
+#include "app/core/aligned_ticks.h"
 #include "controls/controls.h"
 
 class QCheckBox;
@@ -203,8 +203,11 @@ class QtComboBox : public ComboBox {
     Handler m_onEntered;
 };
 
-// A QTimer with Qt::PreciseTimer. An interval of 0 (or less) stops the ticks while the timer
-// stays enabled, rather than firing at every pass of the event loop.
+// A timer on aligned ticks (app/core/aligned_ticks.h): precise, and on the grid of its interval
+// that the program's other timers share, so that timers of one period wake the program once. A
+// new interval or enabling it starts the ticks anew, the first about a period from now. An
+// interval of 0 (or less) stops the ticks while the timer stays enabled, rather than firing at
+// every pass of the event loop.
 class QtTimer : public Timer {
   public:
     QtTimer(const QString& name, int interval, bool enabled);
@@ -213,12 +216,12 @@ class QtTimer : public Timer {
     int interval() const override { return m_interval; }
     void setInterval(int ms) override;
     void onTimer(Handler h) override { m_onTimer = std::move(h); }
-    QTimer& timer() { return m_timer; }
+    AlignedTicks& ticks() { return m_ticks; }
 
   private:
     void apply();
 
-    QTimer m_timer;
+    AlignedTicks m_ticks;
     bool m_enabled = false;
     int m_interval = 0;
     Handler m_onTimer;

@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <ctime>
 
+#include "app/core/aligned_ticks.h"
+
 namespace vantrel::load {
 
 namespace {
@@ -28,6 +30,14 @@ int CpuSpans::addTimer(QTimer& timer) {
     m_timers.push_back(&timer);
     timer.installEventFilter(this);
     QObject::connect(&timer, &QTimer::timeout, this, [this, kind] { end(kind); });
+    return kind;
+}
+
+int CpuSpans::addTicks(qt::AlignedTicks& ticks) {
+    const int kind = add();
+    m_timers.push_back(nullptr);
+    QObject::connect(&ticks, &qt::AlignedTicks::aboutToTick, this, [this, kind] { begin(kind); });
+    QObject::connect(&ticks, &qt::AlignedTicks::ticked, this, [this, kind] { end(kind); });
     return kind;
 }
 

@@ -113,13 +113,13 @@ int RunWindow(const RunSettings& settings, bool keepFiles) {
         meterFile = window.controls().QXFrequencyMeter_FileName->caption();
 
         std::uint64_t loggerTicks = 0, meterTicks = 0, oscReplots = 0, analyserReplots = 0;
-        QObject::connect(&loggerTimer->timer(), &QTimer::timeout, [&] { ++loggerTicks; });
-        QObject::connect(&meterTimer->timer(), &QTimer::timeout, [&] { ++meterTicks; });
+        QObject::connect(&loggerTimer->ticks(), &qt::AlignedTicks::ticked, [&] { ++loggerTicks; });
+        QObject::connect(&meterTimer->ticks(), &qt::AlignedTicks::ticked, [&] { ++meterTicks; });
         QObject::connect(&osc->replotTimer(), &QTimer::timeout, [&] { ++oscReplots; });
         QObject::connect(&analyser->replotTimer(), &QTimer::timeout, [&] { ++analyserReplots; });
         CpuSpans spans;
-        spans.addTimer(loggerTimer->timer());
-        spans.addTimer(meterTimer->timer());
+        spans.addTicks(loggerTimer->ticks());
+        spans.addTicks(meterTimer->ticks());
         spans.addTimer(osc->replotTimer());
         spans.addTimer(analyser->replotTimer());
         // Devices present at start arrive once the event loop runs.

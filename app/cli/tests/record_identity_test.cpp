@@ -88,10 +88,9 @@ void RunTicks(Side& side, const std::function<void(const char*, bool)>& setBox,
 }
 
 void FireQtTimer(Timer* timer) {
-    QTimer& t = dynamic_cast<qt::QtTimer&>(*timer).timer();
+    qt::AlignedTicks& t = dynamic_cast<qt::QtTimer&>(*timer).ticks();
     ASSERT_TRUE(t.isActive());
-    QTimerEvent event(t.timerId());
-    QCoreApplication::sendEvent(&t, &event);
+    t.fire();
 }
 
 TEST(CliRecord, WritesTheWindowsFilesByteForByte) {

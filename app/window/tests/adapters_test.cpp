@@ -513,28 +513,27 @@ class AdaptersTest : public QObject {
 
     // --- timer ---
 
-    void timerIsPreciseAndFollowsEnabledAndInterval() {
+    void timerFollowsEnabledAndInterval() {
         QtTimer timer("BeepTimer", 1000, true);
-        QCOMPARE(timer.timer().timerType(), Qt::PreciseTimer);
-        QVERIFY(timer.timer().isActive());
+        QVERIFY(timer.ticks().isActive());
         timer.setInterval(200);
         QCOMPARE(timer.interval(), 200);
-        QCOMPARE(timer.timer().interval(), 200);
+        QCOMPARE(timer.ticks().interval(), 200);
         timer.setEnabled(false);
-        QVERIFY(!timer.timer().isActive());
+        QVERIFY(!timer.ticks().isActive());
         timer.setInterval(50);  // a disabled timer stays stopped
-        QVERIFY(!timer.timer().isActive());
+        QVERIFY(!timer.ticks().isActive());
         timer.setEnabled(true);
-        QVERIFY(timer.timer().isActive());
+        QVERIFY(timer.ticks().isActive());
     }
 
     // An interval of 0 would fire at every pass of the event loop; it stops the ticks instead.
     void timerWithoutIntervalDoesNotTick() {
         QtTimer timer("QXLogger_MainTimer", 0, true);
         QVERIFY(timer.enabled());
-        QVERIFY(!timer.timer().isActive());
+        QVERIFY(!timer.ticks().isActive());
         timer.setInterval(10);
-        QVERIFY(timer.timer().isActive());
+        QVERIFY(timer.ticks().isActive());
     }
 
     void timerTickRaisesTheHandler() {
