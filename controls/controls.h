@@ -60,6 +60,10 @@ class Label : public Control {
     // The text shown when the pointer rests on the label; lines separated by '\n'.
     virtual std::string hint() const = 0;
     virtual void setHint(const std::string& text) = 0;
+    // For a hint that changes more often than anyone can read it (a count of lines): sets the
+    // hint from `source` now, and again each time the hint is read (hint()) or is about to be
+    // shown, until setHint() or another source replaces it.
+    virtual void setHintSource(std::function<std::string()> source) = 0;
     // A frame of colour c drawn around the label, or none; the text and its colour stay.
     virtual void setFrame(std::optional<Color> c) = 0;
     // The dark phase of a blink: the text drawn in the colour of the background it stands on,

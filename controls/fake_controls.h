@@ -28,8 +28,15 @@ class FakeLabel : public Label {
     void setStale(bool stale) override { m_stale = stale; }
     // The colour the label shows now.
     Color shownColor() const { return m_stale ? colors::Stale : m_color; }
-    std::string hint() const override { return m_hint; }
-    void setHint(const std::string& text) override { m_hint = text; }
+    std::string hint() const override { return m_hintSource ? m_hintSource() : m_hint; }
+    void setHint(const std::string& text) override {
+        m_hintSource = {};
+        m_hint = text;
+    }
+    void setHintSource(std::function<std::string()> source) override {
+        m_hint = source();
+        m_hintSource = std::move(source);
+    }
     void setFrame(std::optional<Color> c) override {
         frame = c;
         ++frameChanges;
@@ -45,6 +52,7 @@ class FakeLabel : public Label {
     bool m_blanked = false;
     std::string m_caption;
     std::string m_hint;
+    std::function<std::string()> m_hintSource;
     bool m_stale = false;
     Color m_color{};
 };

@@ -49,8 +49,19 @@ RecordSession::RecordSession(char prefix, Label& nameLabel, Button& startStop, C
       m_directory(withSlash(std::move(directory))),
       m_layoutHint(nameLabel.hint()) {}
 
+// What the label's hint source holds of the session: the session while it lives, and the text
+// it gave last, which the label goes on showing once the session is gone.
+struct RecordSession::HintLink {
+    const RecordSession* session = nullptr;
+    std::string last;
+};
+
 RecordSession::~RecordSession() {
     close();
+    if (m_hintLink) {
+        m_hintLink->last = hintText();
+        m_hintLink->session = nullptr;
+    }
 }
 
 void RecordSession::StartStopClick() {
@@ -102,6 +113,19 @@ void RecordSession::instrumentSilent() {
 }
 
 void RecordSession::showHint() {
+    if (!m_hintLink) {
+        m_hintLink = std::make_shared<HintLink>();
+        m_hintLink->session = this;
+    }
+    m_label.setHintSource([link = m_hintLink] {
+        if (link->session != nullptr) {
+            link->last = link->session->hintText();
+        }
+        return link->last;
+    });
+}
+
+std::string RecordSession::hintText() const {
     std::string hint = m_layoutHint;
     hint += '\n';
     hint += m_path;
@@ -130,7 +154,7 @@ void RecordSession::showHint() {
             hint += ShownText("Recording", "Файл не создан: %1").arg(m_reason).str();
             break;
     }
-    m_label.setHint(hint);
+    return hint;
 }
 
 bool RecordSession::createFile(const std::string& name) {
@@ -211,8 +235,8 @@ bool RecordSession::endLine() {
             m_failing = false;
             m_silent = false;
             m_label.setFontColor(colors::Green);
+            showHint();
         }
-        showHint();
     }
     return whole;
 }

@@ -35,6 +35,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -104,7 +105,11 @@ class RecordSession {
   private:
     bool createFile(const std::string& name);
     void writeFailed();
+    // Hands the name label the source of its hint (the layout's line, the file and the state
+    // with its count of lines), which it asks when the hint is read or shown: a new line changes
+    // only the count, and nothing is done for it per line.
     void showHint();
+    std::string hintText() const;
     // Removes the part of an unfinished or failed line that reached the file. False if the file
     // could not be brought back to a line boundary.
     bool cutFragment();
@@ -128,6 +133,8 @@ class RecordSession {
     std::string m_path;
     std::string m_reason;  // the system's text of the last failure
     std::string m_layoutHint;
+    struct HintLink;
+    std::shared_ptr<HintLink> m_hintLink;  // shared with the label's hint source
     std::function<void(const std::string&)> m_log;
     ReadingObserver* m_observer = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,6 +79,12 @@ QtLabel::QtLabel(QLabel* label, QSize minimumSize, Color layoutColor)
     m_color = layoutColor;
     setPaletteColor(m_label, QPalette::WindowText, layoutColor);
     fitToText();
+}
+
+QtLabel::~QtLabel() {
+    if (m_hintSource) {
+        *m_hintSource = {};
+    }
 }
 
 std::string QtLabel::caption() const {
@@ -169,11 +176,49 @@ void QtLabel::placeFrame() {
 }
 
 std::string QtLabel::hint() const {
+    if (m_hintSource && *m_hintSource) {
+        std::string text = (*m_hintSource)();
+        m_label->setToolTip(QString::fromStdString(text));
+        return text;
+    }
     return m_label->toolTip().toStdString();
 }
 
 void QtLabel::setHint(const std::string& text) {
+    if (m_hintSource) {
+        *m_hintSource = {};
+    }
     m_label->setToolTip(QString::fromStdString(text));
+}
+
+namespace {
+
+// Renews a label's tooltip from its source right before the platform shows it.
+class HintRefresh : public QObject {
+  public:
+    HintRefresh(QLabel* label, std::shared_ptr<std::function<std::string()>> source)
+        : QObject(label), m_source(std::move(source)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ToolTip && *m_source) {
+            static_cast<QWidget*>(watched)->setToolTip(QString::fromStdString((*m_source)()));
+        }
+        return false;
+    }
+
+  private:
+    std::shared_ptr<std::function<std::string()>> m_source;
+};
+
+}  // namespace
+
+void QtLabel::setHintSource(std::function<std::string()> source) {
+    if (!m_hintSource) {
+        m_hintSource = std::make_shared<std::function<std::string()>>();
+        m_label->installEventFilter(new HintRefresh(m_label, m_hintSource));
+    }
+    *m_hintSource = std::move(source);
+    m_label->setToolTip(QString::fromStdString((*m_hintSource)()));
 }
 
 // --- QtEdit ---

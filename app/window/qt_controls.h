@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QSize>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,10 @@ class QtLabel : public Label {
   public:
     // layoutColor: the colour resetFontColor() returns to.
     QtLabel(QLabel* label, QSize minimumSize, Color layoutColor);
+    // A hint source is not asked any more once the adapter is gone; the tooltip stays.
+    ~QtLabel() override;
+    QtLabel(const QtLabel&) = delete;
+    QtLabel& operator=(const QtLabel&) = delete;
     std::string caption() const override;
     void setCaption(const std::string& text) override;
     Color fontColor() const override { return m_color; }
@@ -59,6 +65,9 @@ class QtLabel : public Label {
     std::string hint() const override;
     void setFrame(std::optional<Color> c) override;
     void setHint(const std::string& text) override;
+    // The tooltip is set from the source now and again when the platform is about to show it
+    // (QEvent::ToolTip, seen by a filter on the label) or when hint() reads it.
+    void setHintSource(std::function<std::string()> source) override;
     // Blanked, the text takes the colour of the label's background (the panel it stands on).
     void setTextBlanked(bool blanked) override;
     bool textBlanked() const override { return m_blanked; }
@@ -73,6 +82,9 @@ class QtLabel : public Label {
 
     QLabel* m_label;
     QFrame* m_frame = nullptr;  // owned by the label's parent
+    // Shared with the label's filter (made with the first source, owned by the label), so that
+    // either may go first.
+    std::shared_ptr<std::function<std::string()>> m_hintSource;
     QSize m_minimumSize;
     Color m_layoutColor;
     Color m_color;

@@ -385,6 +385,52 @@ TEST(RecordSessionHint, TellsThePathAndTheStateInWords) {
     EXPECT_EQ(dir.read("v15092012172546.csv").size(), 2 * 27u);
 }
 
+// A label that counts how often its hint is given to it.
+class CountingHintLabel : public FakeLabel {
+  public:
+    void setHint(const std::string& text) override {
+        ++sets;
+        FakeLabel::setHint(text);
+    }
+    void setHintSource(std::function<std::string()> source) override {
+        ++sets;
+        FakeLabel::setHintSource(std::move(source));
+    }
+    int sets = 0;
+};
+
+// A line changes only the hint's count: nothing is given to the label per line, and the hint
+// read (or shown) tells the count of that moment. A label that outlives its session keeps the
+// session's last words.
+TEST(RecordSessionHint, TheCountIsReadWhenTheHintIsReadNotSetPerLine) {
+    TempDir dir;
+    CountingHintLabel label;
+    label.setHint(kLayoutHint);
+    FakeButton button;
+    FakeClock clock;
+    const std::string path = dir.prefix() + "v15092012172546.csv";
+    {
+        RecordSession session('v', label, button, clock, dir.prefix());
+        session.StartStopClick();
+        const int setsAtStart = label.sets;
+        for (int i = 0; i < 1000; ++i) {
+            session.beginLine();
+            session.write("15092012;172546000;1000;1");
+            ASSERT_TRUE(session.endLine());
+        }
+        EXPECT_EQ(label.sets, setsAtStart);
+        EXPECT_EQ(label.hint(), kLayoutHint + "\n" + path + "\nИдёт запись, строк записано: 1000");
+        session.instrumentSilent();  // a change of state is given at once
+        EXPECT_EQ(label.sets, setsAtStart + 1);
+        session.beginLine();
+        session.write("15092012;172546000;1000;1");
+        ASSERT_TRUE(session.endLine());
+        EXPECT_EQ(label.hint(), kLayoutHint + "\n" + path + "\nИдёт запись, строк записано: 1001");
+    }
+    EXPECT_EQ(label.hint(),
+              kLayoutHint + "\n" + path + "\nЗапись остановлена, строк записано: 1001");
+}
+
 TEST(RecordSessionHint, ARelativeDirectoryIsShownAsAFullPath) {
     TempDir dir(TempDir::Enter::Yes);
     std::filesystem::create_directory("sub");

@@ -475,6 +475,36 @@ class AdaptersTest : public QObject {
         QCOMPARE(widget->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     }
 
+    // A hint source: the tooltip is asked of it when set, when the platform is about to show
+    // the tooltip and when hint() reads it; setHint() replaces it. An adapter gone before its
+    // label leaves the label's tooltip as it was.
+    void labelHintSourceIsAskedWhenTheHintIsShownOrRead() {
+        auto* widget = new QLabel("v15092012172546.csv", m_parent.get());
+        int lines = 0;
+        {
+            QtLabel label(widget, QSize(0, 0), colors::Green);
+            label.setHintSource([&] { return "строк записано: " + std::to_string(lines); });
+            QCOMPARE(widget->toolTip(), QStringLiteral("строк записано: 0"));
+            lines = 7;
+            QCOMPARE(widget->toolTip(), QStringLiteral("строк записано: 0"));  // not yet asked
+            QHelpEvent shown(QEvent::ToolTip, QPoint(1, 1), widget->mapToGlobal(QPoint(1, 1)));
+            QCoreApplication::sendEvent(widget, &shown);
+            QCOMPARE(widget->toolTip(), QStringLiteral("строк записано: 7"));
+            lines = 9;
+            QCOMPARE(label.hint(), std::string("строк записано: 9"));
+            QCOMPARE(widget->toolTip(), QStringLiteral("строк записано: 9"));
+            label.setHint("fixed");
+            lines = 11;
+            QCoreApplication::sendEvent(widget, &shown);
+            QCOMPARE(label.hint(), std::string("fixed"));
+            label.setHintSource([&] { return std::to_string(lines); });
+        }
+        lines = 12;
+        QHelpEvent shown(QEvent::ToolTip, QPoint(1, 1), widget->mapToGlobal(QPoint(1, 1)));
+        QCoreApplication::sendEvent(widget, &shown);
+        QCOMPARE(widget->toolTip(), QStringLiteral("11"));
+    }
+
     // The dark phase of a blink draws the text in the panel's colour; the shown phase in the
     // label's own colour, also one set while blanked.
     void labelBlinksBetweenItsColourAndThePanelBackground() {
