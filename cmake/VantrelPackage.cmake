@@ -43,8 +43,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so the computed dependencies do not name them: the sound library (at the
-# first beep) and the SVG module, whose icon engine plugin draws the program's icon.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libcanberra0, libqt6svg6")
+# first beep), the SVG module, whose icon engine plugin draws the program's icon, and the MQTT
+# client library (when a broker is asked for; 1.6 is the oldest with every function the
+# publisher calls, mosquitto_int_option the newest of them).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libcanberra0, libqt6svg6, libmosquitto1 (>= 1.6)")
 # Qt's own texts (dialogs, edit menus) in the user's language: loaded where they are installed.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 # The client tools that attach what vantrel-usbip-bench offers.

@@ -1,6 +1,5 @@
 #include "mqtt/broker_publisher.h"
 
-#include <mosquitto.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "link/diagnostic_log.h"
+#include "mqtt/mosquitto_library.h"
 #include "mqtt/reading_payload.h"
 
 namespace vantrel::mqtt {
@@ -71,7 +71,7 @@ std::optional<std::size_t> Bound(const std::string& text, const char* option, st
     return value;
 }
 
-std::string ConnackWords(int rc) {
+std::string ConnackWords(const MosquittoLibrary& lib, int rc) {
     switch (rc) {
         case 1:
             return "refused by the broker: protocol version not accepted";
@@ -84,13 +84,8 @@ std::string ConnackWords(int rc) {
         case 5:
             return "refused by the broker: not authorised";
         default:
-            return std::string("refused by the broker: ") + mosquitto_connack_string(rc);
+            return std::string("refused by the broker: ") + lib.connackString(rc);
     }
-}
-
-void InitLibrary() {
-    static std::once_flag once;
-    std::call_once(once, [] { mosquitto_lib_init(); });
 }
 
 }  // namespace
@@ -148,59 +143,67 @@ std::optional<PublisherOptions> PublisherOptionsOf(const PublisherArguments& a,
 BrokerPublisher::BrokerPublisher(PublisherOptions options, Log log)
     : m_options(std::move(options)), m_log(std::move(log)), m_host(TopicLevel(HostName())) {}
 
+bool BrokerPublisher::loadLibrary(std::string& error) {
+    return LoadMosquitto(error) != nullptr;
+}
+
 std::unique_ptr<BrokerPublisher> BrokerPublisher::start(PublisherOptions options, Log log,
                                                         std::string& error) {
-    InitLibrary();
+    const MosquittoLibrary* library = LoadMosquitto(error);
+    if (library == nullptr) {
+        error = "--mqtt: " + error;
+        return nullptr;
+    }
+    const MosquittoLibrary& lib = *library;
     std::unique_ptr<BrokerPublisher> p(new BrokerPublisher(std::move(options), std::move(log)));
+    p->m_lib = library;
     const PublisherOptions& o = p->m_options;
     const std::string clientId = "vantrel-" + p->m_host + "-" + std::to_string(::getpid());
-    p->m_mosq = mosquitto_new(clientId.c_str(), true, p.get());
+    p->m_mosq = lib.create(clientId.c_str(), true, p.get());
     if (p->m_mosq == nullptr) {
         error = std::string("cannot create the MQTT client: ") + std::strerror(errno);
         return nullptr;
     }
-    mosquitto_int_option(p->m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-    mosquitto_connect_callback_set(p->m_mosq, &BrokerPublisher::onConnect);
-    mosquitto_disconnect_callback_set(p->m_mosq, &BrokerPublisher::onDisconnect);
-    mosquitto_publish_callback_set(p->m_mosq, &BrokerPublisher::onPublish);
+    lib.intOption(p->m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    lib.connectCallbackSet(p->m_mosq, &BrokerPublisher::onConnect);
+    lib.disconnectCallbackSet(p->m_mosq, &BrokerPublisher::onDisconnect);
+    lib.publishCallbackSet(p->m_mosq, &BrokerPublisher::onPublish);
     // Linear: 1 s, 2 s, 3 s, ... up to 30 s between attempts (libmosquitto's "exponential" one
     // squares the count, 1, 4, 9, 16 s, and would keep a broker back after a short outage waiting
     // for long).
-    mosquitto_reconnect_delay_set(p->m_mosq, 1, 30, false);
+    lib.reconnectDelaySet(p->m_mosq, 1, 30, false);
     const std::string will = o.broker.prefix + "/bench/status";
-    int rc = mosquitto_will_set(p->m_mosq, will.c_str(), static_cast<int>(std::strlen(kOffline)),
-                                kOffline, 1, true);
+    int rc = lib.willSet(p->m_mosq, will.c_str(), static_cast<int>(std::strlen(kOffline)), kOffline,
+                         1, true);
     if (rc == MOSQ_ERR_SUCCESS && o.credentials) {
-        rc = mosquitto_username_pw_set(p->m_mosq, o.credentials->user.c_str(),
-                                       o.credentials->password.c_str());
+        rc = lib.usernamePwSet(p->m_mosq, o.credentials->user.c_str(),
+                               o.credentials->password.c_str());
     }
     if (rc == MOSQ_ERR_SUCCESS && o.broker.tls) {
-        rc = mosquitto_tls_set(p->m_mosq, o.caFile.empty() ? nullptr : o.caFile.c_str(),
-                               o.caFile.empty() ? "/etc/ssl/certs" : nullptr,
-                               o.certFile.empty() ? nullptr : o.certFile.c_str(),
-                               o.keyFile.empty() ? nullptr : o.keyFile.c_str(), nullptr);
+        rc = lib.tlsSet(p->m_mosq, o.caFile.empty() ? nullptr : o.caFile.c_str(),
+                        o.caFile.empty() ? "/etc/ssl/certs" : nullptr,
+                        o.certFile.empty() ? nullptr : o.certFile.c_str(),
+                        o.keyFile.empty() ? nullptr : o.keyFile.c_str(), nullptr);
         if (rc != MOSQ_ERR_SUCCESS) {
-            error = std::string("--mqtt: the TLS files were refused: ") + mosquitto_strerror(rc);
+            error = std::string("--mqtt: the TLS files were refused: ") + lib.strerror(rc);
             return nullptr;
         }
     }
     if (rc != MOSQ_ERR_SUCCESS) {
-        error = std::string("--mqtt: ") + mosquitto_strerror(rc);
+        error = std::string("--mqtt: ") + lib.strerror(rc);
         return nullptr;
     }
     p->m_statuses[will] = "online";
     // A broker that cannot be reached now is retried by the thread with the backoff.
-    rc =
-        mosquitto_connect_async(p->m_mosq, o.broker.host.c_str(), o.broker.port, kKeepAliveSeconds);
+    rc = lib.connectAsync(p->m_mosq, o.broker.host.c_str(), o.broker.port, kKeepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS) {
-        const std::string why =
-            rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc);
+        const std::string why = rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : lib.strerror(rc);
         std::lock_guard lock(p->m_mutex);
         p->setConnectionLocked(false, "broker unreachable: " + why);
     }
-    rc = mosquitto_loop_start(p->m_mosq);
+    rc = lib.loopStart(p->m_mosq);
     if (rc != MOSQ_ERR_SUCCESS) {
-        error = std::string("cannot start the MQTT client's thread: ") + mosquitto_strerror(rc);
+        error = std::string("cannot start the MQTT client's thread: ") + lib.strerror(rc);
         return nullptr;
     }
     p->m_started = true;
@@ -215,7 +218,7 @@ std::unique_ptr<BrokerPublisher> BrokerPublisher::start(PublisherOptions options
 BrokerPublisher::~BrokerPublisher() {
     stop();
     if (m_mosq != nullptr) {
-        mosquitto_destroy(m_mosq);
+        m_lib->destroy(m_mosq);
     }
 }
 
@@ -256,11 +259,11 @@ void BrokerPublisher::stop(std::chrono::milliseconds drainFor) {
         // The statuses go out before the disconnect: give the thread a moment to send them.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    mosquitto_disconnect(m_mosq);
+    m_lib->disconnect(m_mosq);
     // The thread is woken and joined, never cancelled: a cancelled thread can leave one of
     // libmosquitto's mutexes locked for mosquitto_destroy(). It notices the disconnect within
     // its loop's wait, also while it connects to a peer that never answers.
-    mosquitto_loop_stop(m_mosq, false);
+    m_lib->loopStop(m_mosq, false);
     m_started = false;
 }
 
@@ -313,8 +316,8 @@ void BrokerPublisher::instrumentPresence(InstrumentKind kind, const std::string&
     // The readings before the change go first.
     pumpLocked(true);
     if (m_connected) {
-        mosquitto_publish(m_mosq, nullptr, topic.c_str(), static_cast<int>(text.size()),
-                          text.data(), 1, true);
+        m_lib->publish(m_mosq, nullptr, topic.c_str(), static_cast<int>(text.size()), text.data(),
+                       1, true);
     }
 }
 
@@ -343,8 +346,8 @@ void BrokerPublisher::pumpLocked(bool now, std::size_t most) {
         Message& m = m_queue.front();
         int mid = 0;
         const int rc =
-            mosquitto_publish(m_mosq, &mid, m.topic.c_str(), static_cast<int>(m.payload.size()),
-                              m.payload.data(), 1, false);
+            m_lib->publish(m_mosq, &mid, m.topic.c_str(), static_cast<int>(m.payload.size()),
+                           m.payload.data(), 1, false);
         if (rc != MOSQ_ERR_SUCCESS) {
             // Not connected after all: the reading stays first in the queue.
             break;
@@ -360,8 +363,8 @@ void BrokerPublisher::pumpLocked(bool now, std::size_t most) {
 
 void BrokerPublisher::publishStatusesLocked() {
     for (const auto& [topic, text] : m_statuses) {
-        mosquitto_publish(m_mosq, nullptr, topic.c_str(), static_cast<int>(text.size()),
-                          text.data(), 1, true);
+        m_lib->publish(m_mosq, nullptr, topic.c_str(), static_cast<int>(text.size()), text.data(),
+                       1, true);
     }
 }
 
@@ -379,7 +382,7 @@ void BrokerPublisher::onConnect(mosquitto* /*m*/, void* self, int rc) {
     auto* p = static_cast<BrokerPublisher*>(self);
     std::lock_guard lock(p->m_mutex);
     if (rc != 0) {
-        p->setConnectionLocked(false, ConnackWords(rc));
+        p->setConnectionLocked(false, ConnackWords(*p->m_lib, rc));
         return;
     }
     p->setConnectionLocked(true, "connected");

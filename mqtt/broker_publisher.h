@@ -1,5 +1,6 @@
 // Publishes every accepted reading and every instrument's presence to an MQTT broker through
-// libmosquitto, whose own thread does all network I/O.
+// libmosquitto, whose own thread does all network I/O. The library is loaded at the first start()
+// (mqtt/mosquitto_library.h): a program run without a broker never loads it.
 //
 // Topics (QoS 1):
 //   <prefix>/<serial>/logger, <prefix>/<serial>/meter   one JSON payload per reading
@@ -55,6 +56,8 @@ struct mosquitto_message;
 
 namespace vantrel::mqtt {
 
+struct MosquittoLibrary;
+
 struct PublisherOptions {
     BrokerUrl broker;
     std::string caFile;    // mqtts: the CA certificates to trust (empty: the system's)
@@ -93,8 +96,13 @@ class BrokerPublisher final : public ReadingObserver, public InstrumentObserver 
     // costs more than the reading itself; a batch wakes it once.
     static constexpr std::chrono::milliseconds kHandOverEvery{200};
 
+    // Loads libmosquitto, as the first start() does; false with the reason in `error` when the
+    // library or one of its functions is missing. A program that tells a failure at run time
+    // from a refused command line asks this before start().
+    static bool loadLibrary(std::string& error);
     // Starts libmosquitto's thread and the first connection attempt; nothing with the reason in
-    // `error` when libmosquitto refuses the options (a CA or key file it cannot use).
+    // `error` when libmosquitto cannot be loaded or refuses the options (a CA or key file it
+    // cannot use).
     static std::unique_ptr<BrokerPublisher> start(PublisherOptions options, Log log,
                                                   std::string& error);
     // Waits up to `drainFor` for the queue to empty while connected, publishes the offline
@@ -135,6 +143,7 @@ class BrokerPublisher final : public ReadingObserver, public InstrumentObserver 
     PublisherOptions m_options;
     Log m_log;
     std::string m_host;
+    const MosquittoLibrary* m_lib = nullptr;
     mosquitto* m_mosq = nullptr;
     bool m_started = false;
 

@@ -82,6 +82,11 @@ int RunRecord(CommandContext& context) {
     std::unique_ptr<mqtt::BrokerPublisher> broker;
     if (brokerOptions) {
         std::string error;
+        // A client library that cannot be loaded is a failure at run time, not a refusal.
+        if (!mqtt::BrokerPublisher::loadLibrary(error)) {
+            std::fprintf(stderr, "vantrel-cli record: --mqtt: %s\n", error.c_str());
+            return 1;
+        }
         broker = qt::StartPublisher(*brokerOptions, error, terminal);
         if (!broker) {
             throw UsageError(error);

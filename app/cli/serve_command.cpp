@@ -49,6 +49,11 @@ int runServe(CommandContext& context) {
     std::unique_ptr<mqtt::BrokerPublisher> broker;
     if (brokerOptions) {
         std::string brokerError;
+        // A client library that cannot be loaded is a failure at run time, not a refusal.
+        if (!mqtt::BrokerPublisher::loadLibrary(brokerError)) {
+            std::fprintf(stderr, "vantrel-cli serve: --mqtt: %s\n", brokerError.c_str());
+            return 1;
+        }
         broker = qt::StartPublisher(*brokerOptions, brokerError, false);
         if (!broker) {
             throw UsageError(brokerError);

@@ -1,7 +1,9 @@
 // The SCPI server: a raw TCP socket server (one line per message, LF or CR LF) on the program's
-// event loop. Each connection has a session of its own (scpi/scpi_session.h): its error queue and
-// status, its lines run in order, its answers in the order of its queries. The commands act on
-// the program through the window's controls and handlers (scpi/program_commands.h).
+// event loop, on the system's sockets (non-blocking, watched with QSocketNotifier: Qt Core alone,
+// so that no program loads a network library at start for a server it may never run). Each
+// connection has a session of its own (scpi/scpi_session.h): its error queue and status, its
+// lines run in order, its answers in the order of its queries. The commands act on the program
+// through the window's controls and handlers (scpi/program_commands.h).
 //
 // Bounds, each logged under the "vantrel.scpi" category with the peer's address:
 // - a line longer than kLineBytes without LF is dropped up to its LF, and -363 "Input buffer
@@ -12,30 +14,34 @@
 // - a measurement query waits at most its bounded wait; meanwhile the client's next lines stay
 //   in the socket, and no other client, recording or window waits for it;
 // - a client takes at most kLinesPerTurn lines per turn of the event loop.
-// A client that connects and says nothing costs its socket and nothing else.
+// A client that connects and says nothing costs its socket and nothing else. What the kernel
+// does not take of an answer at once waits for the socket to become writable; a client that
+// resets its connection or has gone (ECONNRESET, EPIPE: never a signal) is closed. A client that
+// closes its sending side has every line it sent run, and the answers sent, before it is closed.
 //
 // Everything runs on the thread that made the server, the program's.
 #pragma once
 
-#include <QHostAddress>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QString>
-#include <QTcpServer>
+#include <QTimer>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "app/scpi/ip_address.h"
 #include "program/program.h"
 #include "scpi/program_commands.h"
-
-class QTcpSocket;
 
 namespace vantrel::qt {
 
 // Where the server listens: --scpi [ADDR:]PORT. ADDR defaults to 127.0.0.1; IPv6 addresses go
 // in brackets ([::1]:5025). Port 0 takes a free port.
 struct ScpiEndpoint {
-    QHostAddress address{QHostAddress::LocalHost};
+    IpAddress address;
     quint16 port = 0;
 };
 // The endpoint a --scpi value names, or nothing with `error` set.
@@ -49,30 +55,49 @@ class ScpiServer : public QObject {
     static constexpr qint64 kOutputBytes = qint64{1024} * 1024;
     static constexpr int kConnections = 32;
     static constexpr int kLinesPerTurn = 64;
+    // Pending connections the kernel keeps before they are accepted.
+    static constexpr int kBacklog = 50;
 
     // The program must outlive the server.
     explicit ScpiServer(Program& program, QObject* parent = nullptr);
     ~ScpiServer() override;
 
-    // Starts listening; false with the reason in `error`.
+    // Starts listening (SO_REUSEADDR; an IPv6 address takes IPv6 alone); false with the reason
+    // in `error`.
     bool listen(const ScpiEndpoint& endpoint, QString* error);
-    QHostAddress address() const { return m_server.serverAddress(); }
-    quint16 port() const { return m_server.serverPort(); }
+    // Where it listens (the port chosen for port 0).
+    IpAddress address() const { return m_address; }
+    quint16 port() const { return m_port; }
 
   private:
     struct Client;
+    using ClientId = std::uint64_t;
 
     void accept();
     // Runs the client's complete lines until it waits, its turn ends or its input is used up.
-    void serve(QTcpSocket* socket);
-    // Sends what the session answered; false when that closed the connection.
+    void serve(ClientId id);
+    // Takes what the session answered into the client's output; false when that closed the
+    // connection (past kOutputBytes waiting).
     bool flush(Client& c);
+    // Hands the client's output to the kernel as far as it takes it; false when that closed
+    // the connection.
+    bool send(Client& c);
+    // The client's next lines at the next turn of the loop.
+    void serveLater(Client& c);
     void reading(InstrumentKind kind);
-    void drop(QTcpSocket* socket, const QString& reason);
+    // Closes the connection at once (what the kernel holds of it unsent is discarded); the
+    // client is taken away at the next turn of the loop, once the calls that led here return.
+    void drop(Client& c, const QString& reason);
 
     scpi::ProgramCommands m_commands;
-    QTcpServer m_server;
-    std::map<QTcpSocket*, std::unique_ptr<Client>> m_clients;
+    int m_listener = -1;
+    std::unique_ptr<QSocketNotifier> m_accepting;
+    QTimer m_acceptRetry;  // out of descriptors: accepting again a little later
+    IpAddress m_address;
+    quint16 m_port = 0;
+    ClientId m_nextId = 0;
+    std::map<ClientId, std::unique_ptr<Client>> m_clients;
+    std::vector<char> m_received;  // what one recv(2) takes, before it joins a client's input
 };
 
 // Starts the server the options ask for, on the window's or the command line's program; prints

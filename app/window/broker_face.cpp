@@ -73,7 +73,12 @@ std::unique_ptr<vantrel::mqtt::BrokerPublisher> StartBrokerPublisher(
     auto publisher = vantrel::qt::StartPublisher(*options, error);
     if (!publisher) {
         std::fprintf(stderr, "%s\n", error.c_str());
-        std::exit(1);
+        std::fflush(nullptr);
+        // Without running the static objects' destructors: the application object is alive on
+        // main()'s stack and Qt's threads with it, and tearing Qt's statics down under them
+        // crashed now and then ("QMutex: destroying locked mutex", SIGSEGV). Nothing has been
+        // recorded or sent yet.
+        std::_Exit(1);
     }
     return publisher;
 }

@@ -138,10 +138,12 @@ in_root() {
     done
     ! chroot "$root" ldd /usr/bin/vantrel-cli | grep -E 'libQt6(Gui|Widgets)|libX11|libxcb' ||
         fail "vantrel-cli links a display library"
-    # Loaded at run time and so not among ldd's: the sound library (at the first beep) and Qt's
-    # SVG icon engine, which draws the icon.
+    # Loaded at run time and so not among ldd's: the sound library (at the first beep), the MQTT
+    # client library (when a broker is asked for) and Qt's SVG icon engine, which draws the icon.
     chroot "$root" ldconfig -p | grep 'libcanberra\.so\.0 ' > /dev/null ||
         fail "libcanberra.so.0 is not installed"
+    chroot "$root" ldconfig -p | grep 'libmosquitto\.so\.1 ' > /dev/null ||
+        fail "libmosquitto.so.1 is not installed"
     [ -n "$(find "$root/usr/lib" -path '*/qt6/plugins/iconengines/libqsvgicon.so' 2>/dev/null)" ] ||
         fail "the SVG icon engine plugin is not installed"
     # --help from the installed path, in a bare environment: no display, no Qt settings.

@@ -146,6 +146,44 @@ TEST(CliCommandLine, RefusesBadWordsWithExitTwoAndWritesNothing) {
     }
 }
 
+// libmosquitto is loaded when a broker is asked for. A library of its name found first on the
+// loader's path that cannot be loaded (an empty file), or that lacks a function the publisher
+// calls (the stub), is a failure at run time: exit 1 with the loader's reason, before anything
+// is recorded or served.
+TEST(CliBroker, AClientLibraryThatCannotBeUsedIsAFailureAtRunTime) {
+    TempDir records;
+    TempDir broken;
+    std::ofstream(broken.path() / "libmosquitto.so.1").close();
+    const std::string here = records.path().string();
+    const std::string broker = "mqtt://127.0.0.1:9/bench";
+    struct Library {
+        std::string folder;
+        std::string reason;
+    };
+    const std::vector<Library> libraries = {
+        {broken.path().string(), "cannot load the MQTT client library: "},
+        {VANTREL_STUB_MOSQUITTO_DIR, "libmosquitto.so.1: undefined symbol: mosquitto_new"},
+    };
+    const std::vector<std::vector<std::string>> commands = {
+        {"record", "--demo", "--count", "5", "--record-dir", here, "--mqtt", broker},
+        {"serve", "--demo", "--scpi", "127.0.0.1:0", "--record-dir", here, "--mqtt", broker},
+    };
+    for (const Library& library : libraries) {
+        for (const std::vector<std::string>& command : commands) {
+            testing::CliRun run(command, here);
+            run.env = {"LD_LIBRARY_PATH=" + library.folder};
+            const CliResult r = RunCli(run);
+            EXPECT_EQ(r.exitCode, 1) << command.front() << "\n" << r.err;
+            EXPECT_NE(r.err.find("vantrel-cli " + command.front() + ": --mqtt: "),
+                      std::string::npos)
+                << r.err;
+            EXPECT_NE(r.err.find(library.reason), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("SCPI server on"), std::string::npos) << r.err;
+            EXPECT_TRUE(records.names().empty()) << command.front();
+        }
+    }
+}
+
 TEST(CliCommandLine, EverySubcommandAnswersHelpWithItsUsage) {
     for (const char* command : {"list", "read", "record", "generator", "export"}) {
         const CliResult r = RunCli({{command, "--help"}, "/"});
