@@ -6,13 +6,10 @@
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/cli/command_line.h"
 #include "app/cli/subcommand.h"
-#include "app/core/core_services.h"
-#include "generator/frequency_tables.h"
 #include "link/bounded_hid_device.h"
 #include "version/vantrel_version.h"
 
@@ -97,15 +94,6 @@ int Run(int argc, char** argv) {
     if (AsksHelp(args)) {
         PrintHelp(*command);
         return 0;
-    }
-    // The generator's frequency lists are the dearest part of the program's creation outside Qt;
-    // they are built on a thread of their own while the subcommand's application starts (the
-    // program takes them when its form is created). Not for export, which has no program.
-    std::jthread frequencyLists;
-    if (command != &vantrel::cli::kExportCommand) {
-        frequencyLists = std::jthread([separator = vantrel::qt::QtLocale().decimalSeparator()] {
-            vantrel::KeptFrequencyTables(separator);
-        });
     }
     // The Qt application a subcommand makes sees the program name alone.
     int qtArgc = 1;
