@@ -26,20 +26,33 @@ constexpr std::uint8_t Channel2Prescaler = 0x0F;  // the bits of PrescalerCode
 constexpr std::uint8_t Channel2Mode = 0x10;       // channel 2's byte 4
 }  // namespace setting
 
+namespace {
+
+// What the lists hold before the form is created: no entry.
+const FrequencyTables& NoTables() {
+    static const FrequencyTables none{};
+    return none;
+}
+
+}  // namespace
+
 Generator::Generator(Link& link, const GeneratorControls& controls)
     : m_link(link),
       m_c(controls),
+      m_tables(&NoTables()),
       m_channels{Channel{controls.QXGenerator_OUT1Type, controls.QXGenerator_OUT1Freq,
-                         &m_tables.Generator_Out1Table, kOut1UsedEntries, flag::Out1FromPc, false},
+                         &m_tables->Generator_Out1Table, kOut1UsedEntries, flag::Out1FromPc, false},
                  Channel{controls.QXGenerator_OUT2Type, controls.QXGenerator_OUT2Freq,
-                         &m_tables.Generator_Out2Table, kOut2UsedEntries, flag::Out2FromPc, true}},
+                         &m_tables->Generator_Out2Table, kOut2UsedEntries, flag::Out2FromPc, true}},
       m_plainHints{controls.QXGenerator_OUT1Type->hint(), controls.QXGenerator_OUT1Freq->hint(),
                    controls.QXGenerator_OUT2Type->hint(), controls.QXGenerator_OUT2Freq->hint()} {}
 
 void Generator::FormCreate() {
-    m_tables = KeptFrequencyTables(m_c.locale->decimalSeparator());
-    m_c.QXGenerator_OUT1Freq->setItems(ListTexts(m_tables.Generator_Out1Table, kOut1UsedEntries));
-    m_c.QXGenerator_OUT2Freq->setItems(ListTexts(m_tables.Generator_Out2Table, kOut2UsedEntries));
+    m_tables = &KeptFrequencyTables(m_c.locale->decimalSeparator());
+    m_channels[0].table = &m_tables->Generator_Out1Table;
+    m_channels[1].table = &m_tables->Generator_Out2Table;
+    m_c.QXGenerator_OUT1Freq->setItems(ListTexts(m_tables->Generator_Out1Table, kOut1UsedEntries));
+    m_c.QXGenerator_OUT2Freq->setItems(ListTexts(m_tables->Generator_Out2Table, kOut2UsedEntries));
     // A selection made by the program raises no change event, so nothing is sent.
     m_c.QXGenerator_OUT1Freq->setItemIndex(0);
     m_c.QXGenerator_OUT2Freq->setItemIndex(0);

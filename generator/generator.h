@@ -57,10 +57,12 @@ class Generator {
     Generator(Link& link, const GeneratorControls& controls);
 
     GeneratorState& state() { return m_state; }
-    const FrequencyTables& tables() const { return m_tables; }
+    // The lists' tables: the process's kept ones for the user's separator once the form is
+    // created (shared, never copied), empty ones before.
+    const FrequencyTables& tables() const { return *m_tables; }
 
-    // The generator's part of the window's creation: builds both tables, fills both frequency
-    // lists in one go and selects item 0 of each. Nothing is sent.
+    // The generator's part of the window's creation: takes both tables (KeptFrequencyTables),
+    // fills both frequency lists in one go and selects item 0 of each. Nothing is sent.
     void FormCreate();
 
     // The one handler of the two source boxes, the two frequency boxes and the three level
@@ -127,7 +129,7 @@ class Generator {
     Link& m_link;
     GeneratorControls m_c;
     GeneratorState m_state;
-    FrequencyTables m_tables;
+    const FrequencyTables* m_tables;
     std::array<Channel, 2> m_channels;
     // Per channel, the item last selected in its frequency box.
     std::array<std::size_t, 2> m_lastSelected{};
