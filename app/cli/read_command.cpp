@@ -46,7 +46,7 @@ int RunRead(CommandContext& context) {
     const bool json = args.has("--json");
 
     QCoreApplication app(context.argc, context.argv);
-    CliBench bench({.demo = args.has("--demo"), .recordDirectory = {}});
+    CliBench bench({.demo = args.has("--demo"), .recordDirectory = {}, .generatorLists = false});
     Program& program = bench.program();
     if (period) {
         SetPollingPeriod(bench.controls(), kind, *period);
