@@ -3,6 +3,8 @@
 //
 // Exit codes: 0 done, 1 a failure at run time (said why), 2 a refused command line (said why,
 // with the usage line; nothing is written or sent).
+#include <malloc.h>
+
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -114,6 +116,11 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every thread allocates from the one malloc arena. A device worker's first allocation (an
+    // instrument's strings, in its first transfers) would otherwise make an arena of its own,
+    // reserving and mapping it: 0.1 ms of the first worker's first calls, on the way to the
+    // first reading, for the few small blocks a worker ever holds.
+    mallopt(M_ARENA_MAX, 1);
     const int code = Run(argc, argv);
     // A transfer still stuck in the kernel ends within its time-out, and only then does the
     // process end.
