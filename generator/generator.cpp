@@ -26,20 +26,30 @@ constexpr std::uint8_t Channel2Prescaler = 0x0F;  // the bits of PrescalerCode
 constexpr std::uint8_t Channel2Mode = 0x10;       // channel 2's byte 4
 }  // namespace setting
 
+namespace {
+
+// What the lists hold before the form is created: no entry (made only if asked for then).
+const FrequencyTables& NoTables() {
+    static const FrequencyTables none{};
+    return none;
+}
+
+}  // namespace
+
 Generator::Generator(Link& link, const GeneratorControls& controls)
     : m_link(link),
       m_c(controls),
       m_channels{Channel{controls.QXGenerator_OUT1Type, controls.QXGenerator_OUT1Freq,
-                         &m_tables.Generator_Out1Table, kOut1UsedEntries, flag::Out1FromPc, false},
+                         kOut1UsedEntries, flag::Out1FromPc, false},
                  Channel{controls.QXGenerator_OUT2Type, controls.QXGenerator_OUT2Freq,
-                         &m_tables.Generator_Out2Table, kOut2UsedEntries, flag::Out2FromPc, true}},
+                         kOut2UsedEntries, flag::Out2FromPc, true}},
       m_plainHints{controls.QXGenerator_OUT1Type->hint(), controls.QXGenerator_OUT1Freq->hint(),
                    controls.QXGenerator_OUT2Type->hint(), controls.QXGenerator_OUT2Freq->hint()} {}
 
 void Generator::FormCreate() {
-    m_tables = KeptFrequencyTables(m_c.locale->decimalSeparator());
-    m_c.QXGenerator_OUT1Freq->setItems(ListTexts(m_tables.Generator_Out1Table, kOut1UsedEntries));
-    m_c.QXGenerator_OUT2Freq->setItems(ListTexts(m_tables.Generator_Out2Table, kOut2UsedEntries));
+    m_tables = &KeptFrequencyTables(m_c.locale->decimalSeparator());
+    m_c.QXGenerator_OUT1Freq->setItems(ListTexts(m_tables->Generator_Out1Table, kOut1UsedEntries));
+    m_c.QXGenerator_OUT2Freq->setItems(ListTexts(m_tables->Generator_Out2Table, kOut2UsedEntries));
     // A selection made by the program raises no change event, so nothing is sent.
     m_c.QXGenerator_OUT1Freq->setItemIndex(0);
     m_c.QXGenerator_OUT2Freq->setItemIndex(0);
@@ -112,6 +122,14 @@ void Generator::absent() {
     }
 }
 
+const FrequencyTables& Generator::tables() const {
+    return m_tables != nullptr ? *m_tables : NoTables();
+}
+
+const FrequencyTable& Generator::tableOf(const Channel& ch) const {
+    return ch.second ? tables().Generator_Out2Table : tables().Generator_Out1Table;
+}
+
 const Generator::Channel* Generator::channelOf(const Control* sender) const {
     for (const Channel& ch : m_channels) {
         if (sender == ch.type || sender == ch.freq) {
@@ -126,7 +144,7 @@ const FrequencyEntry* Generator::selectedEntry(const Channel& ch) const {
     if (index < 0 || static_cast<std::size_t>(index) >= ch.used) {
         return nullptr;
     }
-    return &(*ch.table)[static_cast<std::size_t>(index)];
+    return &tableOf(ch)[static_cast<std::size_t>(index)];
 }
 
 std::size_t& Generator::lastSelected(const Channel& ch) {
@@ -223,7 +241,7 @@ void Generator::Generator_FrequencyEntered(const Control* sender) {
     const std::optional<float> hz =
         ParseTypedFrequency(ch->freq->text(), m_c.locale->decimalSeparator());
     const std::optional<std::size_t> nearest =
-        hz ? NearestEntry(*ch->table, ch->used, *hz) : std::nullopt;
+        hz ? NearestEntry(tableOf(*ch), ch->used, *hz) : std::nullopt;
     if (!nearest) {
         ch->freq->setTextInvalid(true);
         return;

@@ -57,10 +57,12 @@ class Generator {
     Generator(Link& link, const GeneratorControls& controls);
 
     GeneratorState& state() { return m_state; }
-    const FrequencyTables& tables() const { return m_tables; }
+    // The lists' tables: the process's kept ones for the user's separator once the form is
+    // created (shared, never copied), empty ones before.
+    const FrequencyTables& tables() const;
 
-    // The generator's part of the window's creation: builds both tables, fills both frequency
-    // lists in one go and selects item 0 of each. Nothing is sent.
+    // The generator's part of the window's creation: takes both tables (KeptFrequencyTables),
+    // fills both frequency lists in one go and selects item 0 of each. Nothing is sent.
     void FormCreate();
 
     // The one handler of the two source boxes, the two frequency boxes and the three level
@@ -99,16 +101,17 @@ class Generator {
     void OutDataEditChange();
 
   private:
-    // One frequency channel: its two boxes, its table and where its setting goes in the frame.
+    // One frequency channel: its two boxes, how much of its table it uses and where its
+    // setting goes in the frame.
     struct Channel {
         ComboBox* type;
         ComboBox* freq;
-        const FrequencyTable* table;
         std::size_t used;
         std::uint8_t pcFlag;
         bool second;
     };
     const Channel* channelOf(const Control* sender) const;
+    const FrequencyTable& tableOf(const Channel& ch) const;
     const FrequencyEntry* selectedEntry(const Channel& ch) const;
     std::size_t& lastSelected(const Channel& ch);
     void noteSelection(const Channel& ch);
@@ -127,7 +130,7 @@ class Generator {
     Link& m_link;
     GeneratorControls m_c;
     GeneratorState m_state;
-    FrequencyTables m_tables;
+    const FrequencyTables* m_tables = nullptr;  // the kept ones, once the form is created
     std::array<Channel, 2> m_channels;
     // Per channel, the item last selected in its frequency box.
     std::array<std::size_t, 2> m_lastSelected{};

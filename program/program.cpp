@@ -197,9 +197,11 @@ void Program::tellPresence(InstrumentKind kind, InstrumentPresence presence) {
     }
 }
 
-void Program::FormCreate() {
-    m_generator.FormCreate();  // both frequency lists, item 0 selected, nothing sent
-    m_logger.FormCreate();     // filter length and rings, then both level edits
+void Program::FormCreate(FormParts parts) {
+    if (parts.generatorLists) {
+        m_generator.FormCreate();  // both frequency lists, item 0 selected, nothing sent
+    }
+    m_logger.FormCreate();  // filter length and rings, then both level edits
     // No reading has come yet: the readouts show the stale look an unplugged instrument's do.
     m_stale.absent(InstrumentKind::Logger);
     m_stale.absent(InstrumentKind::FreqMeter);

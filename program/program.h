@@ -22,6 +22,16 @@
 
 namespace vantrel {
 
+// What a face of the program may leave out of the window's creation (Program::FormCreate).
+struct FormParts {
+    // The generator's frequency lists: both tables taken, both boxes filled, item 0 of each
+    // selected, the channels shown as not applied yet (the dearest part of the creation outside a
+    // toolkit). A face that never shows nor sets the generator goes without: its frequency boxes
+    // stay empty, and the generator, which is told nothing, gets nothing, at its attachment as
+    // ever.
+    bool generatorLists = true;
+};
+
 class Program {
   public:
     // Binds every control event and the controller's notifications to their handlers. Record
@@ -32,7 +42,9 @@ class Program {
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    void FormCreate();
+    // The window's creation: the generator's lists (as `parts` says), the logger's filter and
+    // level edits, the readouts' first look.
+    void FormCreate(FormParts parts = {});
     void FormDestroy();
 
     void OnUSBConnect(const std::shared_ptr<HidDevice>& device);

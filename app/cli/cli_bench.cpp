@@ -59,7 +59,7 @@ CliBench::CliBench(const BenchSettings& settings) {
     const WindowServices services{&m_clock, &m_beeper, &m_locale, &m_errors};
     m_program = std::make_unique<Program>(m_controls->controls(), services, *devices,
                                           AcceptedManufacturers{}, settings.recordDirectory);
-    m_program->FormCreate();
+    m_program->FormCreate({.generatorLists = settings.generatorLists});
 }
 
 CliBench::~CliBench() {

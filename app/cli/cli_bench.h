@@ -34,6 +34,10 @@ namespace vantrel::cli {
 struct BenchSettings {
     bool demo = false;            // the simulated bench instead of the HID bus
     std::string recordDirectory;  // empty: the current directory
+    // The generator's frequency lists, filled as the window's creation fills them; a
+    // subcommand that never shows nor sets the generator (list, read, record) goes without
+    // (FormParts).
+    bool generatorLists = true;
 };
 
 // The standard error display of vantrel-cli: "vantrel-cli: <message>" on stderr.

@@ -126,7 +126,7 @@ int RunList(CommandContext& context) {
     const ParsedArguments args = ParseArguments(context.args, {{"--json"}, {"--demo"}}, 0);
     const bool json = args.has("--json");
     QCoreApplication app(context.argc, context.argv);
-    CliBench bench({.demo = args.has("--demo"), .recordDirectory = {}});
+    CliBench bench({.demo = args.has("--demo"), .recordDirectory = {}, .generatorLists = false});
     std::vector<Refusal> refusals;
     bench.setAccessRefusedHandler([&refusals](const std::string& devnode, int error) {
         refusals.push_back({devnode, error});

@@ -3,16 +3,15 @@
 //
 // Exit codes: 0 done, 1 a failure at run time (said why), 2 a refused command line (said why,
 // with the usage line; nothing is written or sent).
+#include <malloc.h>
+
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/cli/command_line.h"
 #include "app/cli/subcommand.h"
-#include "app/core/core_services.h"
-#include "generator/frequency_tables.h"
 #include "link/bounded_hid_device.h"
 #include "version/vantrel_version.h"
 
@@ -98,15 +97,6 @@ int Run(int argc, char** argv) {
         PrintHelp(*command);
         return 0;
     }
-    // The generator's frequency lists are the dearest part of the program's creation outside Qt;
-    // they are built on a thread of their own while the subcommand's application starts (the
-    // program takes them when its form is created). Not for export, which has no program.
-    std::jthread frequencyLists;
-    if (command != &vantrel::cli::kExportCommand) {
-        frequencyLists = std::jthread([separator = vantrel::qt::QtLocale().decimalSeparator()] {
-            vantrel::KeptFrequencyTables(separator);
-        });
-    }
     // The Qt application a subcommand makes sees the program name alone.
     int qtArgc = 1;
     vantrel::cli::CommandContext context{qtArgc, argv, std::move(args)};
@@ -126,6 +116,11 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every thread allocates from the one malloc arena. A device worker's first allocation (an
+    // instrument's strings, in its first transfers) would otherwise make an arena of its own,
+    // reserving and mapping it: 0.1 ms of the first worker's first calls, on the way to the
+    // first reading, for the few small blocks a worker ever holds.
+    mallopt(M_ARENA_MAX, 1);
     const int code = Run(argc, argv);
     // A transfer still stuck in the kernel ends within its time-out, and only then does the
     // process end.

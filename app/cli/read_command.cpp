@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 #include "app/cli/cli_bench.h"
 #include "app/cli/polling.h"
@@ -47,7 +46,7 @@ int RunRead(CommandContext& context) {
     const bool json = args.has("--json");
 
     QCoreApplication app(context.argc, context.argv);
-    CliBench bench({.demo = args.has("--demo"), .recordDirectory = {}});
+    CliBench bench({.demo = args.has("--demo"), .recordDirectory = {}, .generatorLists = false});
     Program& program = bench.program();
     if (period) {
         SetPollingPeriod(bench.controls(), kind, *period);
@@ -96,24 +95,18 @@ int RunRead(CommandContext& context) {
             rewind();
         }
     });
-    // A script waiting for one reading should not wait for polling periods: once the instrument
-    // is attached and its timer starts, ticks run at once until the first reading (the first
-    // asks for a measurement, the next one reads it), a few at most; then the period rules.
+    // A script waiting for one reading should not wait for polling periods, nor for what the
+    // event loop has queued behind the instrument's arrival (the other instruments'
+    // attachments): the moment the instrument's timer starts, at the end of its attachment,
+    // ticks run there and then until the first reading (the first asks for a measurement, the
+    // next one reads it), a few at most; then the period rules.
     auto* polling = dynamic_cast<qt::CoreTimer*>(
         kind == InstrumentKind::Logger ? bench.controls().controls().QXLogger_MainTimer
                                        : bench.controls().controls().QXFrequencyMeter_Timer);
-    int eagerTicks = 0;
-    std::function<void()> eager = [&] {
-        if (printed > 0 || eagerTicks >= kEagerTicks || !polling->enabled()) {
-            return;
-        }
-        ++eagerTicks;
-        polling->tickNow();
-        QTimer::singleShot(0, &polling->ticks(), eager);
-    };
     polling->onStart([&] {
-        eagerTicks = 0;
-        QTimer::singleShot(0, &polling->ticks(), eager);
+        for (int tick = 0; tick < kEagerTicks && printed == 0 && polling->enabled(); ++tick) {
+            polling->tickNow();
+        }
     });
     StopSignals stop([](int) { QCoreApplication::exit(0); });
     bench.start();

@@ -76,7 +76,8 @@ int RunRecord(CommandContext& context) {
     const std::optional<mqtt::PublisherOptions> brokerOptions = BrokerOptions(args);
 
     QCoreApplication app(context.argc, context.argv);
-    CliBench bench({.demo = args.has("--demo"), .recordDirectory = directory});
+    CliBench bench(
+        {.demo = args.has("--demo"), .recordDirectory = directory, .generatorLists = false});
     Program& program = bench.program();
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     std::unique_ptr<mqtt::BrokerPublisher> broker;

@@ -96,5 +96,43 @@ TEST_F(ProgramStart, WithoutAnInstrumentNothingIsEverSent) {
     }
 }
 
+// A face that never shows the generator creates the window's form without the generator's
+// lists: its frequency boxes stay empty, the logger's part of the form is the window's, and the
+// generator, attached and retried once a second, is sent nothing, as a generator nobody touched.
+TEST(ProgramStartWithoutGeneratorLists, LeavesOnlyTheFrequencyBoxesEmpty) {
+    FakeWindow whole;
+    FakeWindow without;
+    ManualController wholeHid;
+    ManualController withoutHid;
+    Program wholeProgram(whole.controls(), whole.services(), wholeHid);
+    Program withoutProgram(without.controls(), without.services(), withoutHid);
+    wholeProgram.FormCreate();
+    withoutProgram.FormCreate({.generatorLists = false});
+
+    EXPECT_EQ(whole.QXGenerator_OUT1Freq.itemCount(), 1088);
+    EXPECT_EQ(whole.QXGenerator_OUT2Freq.itemCount(), 764);
+    EXPECT_EQ(without.QXGenerator_OUT1Freq.itemCount(), 0);
+    EXPECT_EQ(without.QXGenerator_OUT2Freq.itemCount(), 0);
+    EXPECT_EQ(withoutProgram.logger().state().Logger_FilterLength,
+              wholeProgram.logger().state().Logger_FilterLength);
+    for (FakeLabel FakeWindow::*readout : {&FakeWindow::QXLogger_VCH1, &FakeWindow::QXLogger_VCH2,
+                                           &FakeWindow::QXFrequencyMeter_ResultLabel}) {
+        EXPECT_EQ((without.*readout).caption(), (whole.*readout).caption());
+        EXPECT_EQ((without.*readout).stale(), (whole.*readout).stale());
+    }
+    for (FakeEdit FakeWindow::*level :
+         {&FakeWindow::QXLogger_LevelEdit_CH1, &FakeWindow::QXLogger_LevelEdit_CH2}) {
+        EXPECT_EQ((without.*level).textColor(), (whole.*level).textColor());
+    }
+
+    auto generator = std::make_shared<FakeHidDevice>(AcceptedManufacturers{}.first, "QXGenerator");
+    withoutHid.arrive(generator);
+    without.BeepTimer.fire();
+    without.BeepTimer.fire();
+    EXPECT_TRUE(withoutProgram.link().IsAttached(InstrumentKind::Generator));
+    EXPECT_TRUE(generator->sent.empty());
+    EXPECT_EQ(withoutProgram.link().sequence(InstrumentKind::Generator), 0);
+}
+
 }  // namespace
 }  // namespace vantrel
