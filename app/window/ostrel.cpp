@@ -187,7 +187,7 @@ QWidget* TOstrel::Wiring::buildControl(TOstrel& window, const ControlLayout& s,
             return box;
         }
         case ControlKind::Chart: {
-            auto* plot = new QCustomPlot(&window);
+            auto* plot = new WindowPlot(&window);
             applyFont(plot, font);
             plot->setGeometry(place);
             const bool oscilloscope = s.name == "QXLogger_OSC";
