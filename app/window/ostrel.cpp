@@ -172,7 +172,7 @@ QWidget* TOstrel::Wiring::buildControl(TOstrel& window, const ControlLayout& s,
             return spin;
         }
         case ControlKind::ComboBox: {
-            auto* box = new QComboBox(&window);
+            auto* box = new WindowComboBox(&window);
             applyFont(box, font);
             box->setGeometry(place);
             auto adapter = std::make_unique<QtComboBox>(box);
@@ -187,7 +187,7 @@ QWidget* TOstrel::Wiring::buildControl(TOstrel& window, const ControlLayout& s,
             return box;
         }
         case ControlKind::Chart: {
-            auto* plot = new QCustomPlot(&window);
+            auto* plot = new WindowPlot(&window);
             applyFont(plot, font);
             plot->setGeometry(place);
             const bool oscilloscope = s.name == "QXLogger_OSC";

@@ -2,6 +2,8 @@
 
 #include <qcustomplot.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -207,6 +209,13 @@ void QtChart::replot() {
 }
 
 // --- the window's two charts ---
+
+WindowPlot::WindowPlot(QWidget* parent) : QCustomPlot(parent) {
+    // The constructor's replot is a queued call of the plot's replot slot (nothing else has
+    // been queued to the plot yet); the plot then takes the next queued replot asked for.
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    mReplotQueued = false;
+}
 
 // The oscilloscope: X over one sweep (points 0..999), the hidden top axis as the layout has it,
 // and volts from 0 to 8, just above the full scale of 7.5315 V.

@@ -18,6 +18,8 @@
 // both when it first shows something.
 #pragma once
 
+#include <qcustomplot.h>
+
 #include <QColor>
 #include <QString>
 #include <QTimer>
@@ -27,10 +29,6 @@
 #include "app/window/chart_overlay.h"
 #include "app/window/traces_picture.h"
 #include "controls/controls.h"
-
-class QCPGraph;
-class QCPLayer;
-class QCustomPlot;
 
 namespace vantrel::qt {
 
@@ -150,6 +148,16 @@ class QtChart : public Chart {
     Handler m_onDblClick;
     ChartImageMenu* m_imageMenu;
     ChartOverlay* m_overlay;
+};
+
+// A plot whose first picture is drawn when it is first laid out at its size (shown, grabbed, or
+// anything else that sends its resize), not also by the replot QCustomPlot's constructor queues
+// for itself: the window's charts are resized, and drawn, as the window shows, and that queued
+// replot would draw both of them again, unchanged, before the window's first paint. Replots
+// asked for later are queued as usual.
+class WindowPlot : public QCustomPlot {
+  public:
+    explicit WindowPlot(QWidget* parent = nullptr);
 };
 
 // The fixed settings of the two charts of the main window: background, axes, cursor, no zoom,

@@ -344,6 +344,37 @@ void makeEditableWithoutCompleter(QComboBox* box) {
 
 }  // namespace
 
+void PreparePopupList(QComboBox* box) {
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (auto* list = qobject_cast<QListView*>(box->view())) {
+        list->setUniformItemSizes(true);
+    }
+}
+
+void WindowComboBox::preparePopup() const {
+    if (m_popupPrepared) {
+        return;
+    }
+    m_popupPrepared = true;
+    // Asked from the const size hints too: preparing changes the popup, not what the box is.
+    PreparePopupList(const_cast<WindowComboBox*>(this));  // NOLINT(*-const-cast)
+}
+
+void WindowComboBox::showPopup() {
+    preparePopup();
+    QComboBox::showPopup();
+}
+
+QSize WindowComboBox::sizeHint() const {
+    preparePopup();
+    return QComboBox::sizeHint();
+}
+
+QSize WindowComboBox::minimumSizeHint() const {
+    preparePopup();
+    return QComboBox::minimumSizeHint();
+}
+
 QtComboBox::QtComboBox(QComboBox* box)
     : m_box(box),
       m_items(new QStringListModel(box)),
@@ -353,10 +384,8 @@ QtComboBox::QtComboBox(QComboBox* box)
     m_box->setModel(m_items);
     makeEditableWithoutCompleter(m_box);
     m_box->setInsertPolicy(QComboBox::NoInsert);
-    // The size comes from the layout; this spares measuring every item of a long list.
-    m_box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    if (auto* list = qobject_cast<QListView*>(m_box->view())) {
-        list->setUniformItemSizes(true);
+    if (qobject_cast<WindowComboBox*>(m_box) == nullptr) {
+        PreparePopupList(m_box);  // a window's box prepares its list when it is first asked for
     }
     QObject::connect(m_box->lineEdit(), &QLineEdit::textEdited, m_box, [this] { typed(); });
     QObject::connect(m_box, &QComboBox::activated, m_box, [this] { chosen(); });

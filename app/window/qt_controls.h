@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QComboBox>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -15,7 +16,6 @@
 #include "controls/controls.h"
 
 class QCheckBox;
-class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -166,6 +166,30 @@ class QtSpinBox : public SpinBox {
   private:
     QSpinBox* m_spin;
     Handler m_onChange;
+};
+
+// What QtComboBox sets on a box's list popup: the size comes from the layout, not from measuring
+// every item of a long list (AdjustToMinimumContentsLengthWithIcon), and the list lays out its
+// items as one height. Setting either makes the popup (its frame, list view, scroll bars).
+void PreparePopupList(QComboBox* box);
+
+// A drop-down box whose list popup is made when it is first asked for: shown, or its size hint
+// (which the list's settings decide) asked. It then gets PreparePopupList()'s settings before
+// anything else sees the list, so it looks and behaves as a box prepared at once. A window
+// builds its boxes at start, and their popups (nine widgets each) wait for the user; QtComboBox
+// prepares any other box's list at once.
+class WindowComboBox : public QComboBox {
+    Q_OBJECT
+
+  public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  private:
+    void preparePopup() const;
+    mutable bool m_popupPrepared = false;
 };
 
 // An editable drop-down box. A user's choice from the list and every keystroke of typing raise

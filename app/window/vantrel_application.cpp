@@ -15,6 +15,8 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -74,13 +76,62 @@ bool PlatformAsksSessionBus(const std::string& platform) {
     return platform.empty() || platform == "xcb" || platform.rfind("wayland", 0) == 0;
 }
 
+bool SessionBusOutOfReach(const char* address, const char* runtimeDir,
+                          const std::string& launcherPath) {
+    if (address != nullptr && *address != '\0') {
+        return false;
+    }
+    const auto exists = [](const std::string& file, int mode) {
+        return ::access(file.c_str(), mode) == 0;
+    };
+    if (runtimeDir != nullptr && *runtimeDir != '\0' &&
+        exists(std::string(runtimeDir) + "/bus", F_OK)) {
+        return false;
+    }
+    for (std::size_t start = 0; start <= launcherPath.size();) {
+        const std::size_t end = std::min(launcherPath.find(':', start), launcherPath.size());
+        const std::string folder = launcherPath.substr(start, end - start);
+        if (!folder.empty() && exists(folder + "/dbus-launch", X_OK)) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+namespace {
+
+// Keeps libdbus from forking the process to look for a bus where none can be had (see
+// StartupWarmUp); called while the process has one thread.
+void DisableUnreachableSessionBus() {
+    const char* path = std::getenv("PATH");
+    // libdbus runs the dbus-launch of its own build's folder, else the first one on the PATH.
+    const std::string launcherPath = std::string("/usr/bin:") + (path != nullptr ? path : "");
+    if (SessionBusOutOfReach(std::getenv("DBUS_SESSION_BUS_ADDRESS"),
+                             std::getenv("XDG_RUNTIME_DIR"), launcherPath)) {
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    }
+}
+
+// Before the warm-up's threads start: the session bus's environment is settled first.
+bool AsksSessionBus(int argc, char** argv) {
+    const bool asks = PlatformAsksSessionBus(RequestedPlatform(argc, argv));
+    if (asks) {
+        DisableUnreachableSessionBus();
+    }
+    return asks;
+}
+
+}  // namespace
+
 StartupWarmUp::StartupWarmUp(int argc, char** argv)
-    : m_fontConfig([] { FcInit(); }),
+    : m_asksSessionBus(AsksSessionBus(argc, argv)),
+      m_fontConfig([] { FcInit(); }),
       // The separator is read here, on the calling thread, before the application exists.
       m_frequencyLists([separator = vantrel::qt::QtLocale().decimalSeparator()] {
           vantrel::KeptFrequencyTables(separator);
       }) {
-    if (PlatformAsksSessionBus(RequestedPlatform(argc, argv))) {
+    if (m_asksSessionBus) {
         // Qt takes the first thread that uses it for its main thread: this one, before the bus
         // thread does.
         QThread::currentThread();

@@ -33,6 +33,14 @@ class QWidget;
 // finished on the application's thread; finish() waits for the first two, the destructor for
 // all three. Fontconfig's set-up, the kept frequency tables and Qt's bus connections are
 // thread-safe.
+//
+// Where no session bus can be reached nor started (SessionBusOutOfReach), the warm-up first
+// sets DBUS_SESSION_BUS_ADDRESS to an address that fails at once ("disabled:"), before any
+// thread runs: libdbus would otherwise fork the process to run dbus-launch, only to find none,
+// and that fork stalls the application's own thread while it connects to the display (the
+// process's page tables are copied under its memory lock and its pages made copy-on-write, each
+// to be faulted back at its next write): 4 to 5 ms of the start here. The connection fails as it
+// would have; the program's child processes (the manual's viewer) find no bus either way.
 class StartupWarmUp {
   public:
     // argc and argv are the program's command line, read for the platform it asks Qt for.
@@ -43,6 +51,7 @@ class StartupWarmUp {
     void finish();
 
   private:
+    bool m_asksSessionBus;  // set first: the bus's environment is settled before any thread
     std::thread m_fontConfig;
     std::thread m_frequencyLists;
     std::thread m_sessionBus;
@@ -54,6 +63,12 @@ std::string RequestedPlatform(int argc, char** argv);
 // Whether Qt's accessibility bridge on the platform asks the session bus: the desktop platforms
 // (X11 and Wayland, Qt's default among them) do; offscreen, minimal and the like have none.
 bool PlatformAsksSessionBus(const std::string& platform);
+// Whether libdbus can find no session bus and cannot start one: no bus address (the value of
+// DBUS_SESSION_BUS_ADDRESS; null or empty for none), no bus socket ("bus" in runtimeDir, the
+// value of XDG_RUNTIME_DIR) and no executable dbus-launch to start one with in any folder of
+// launcherPath (colon-separated: where libdbus looks, /usr/bin and then PATH's folders).
+bool SessionBusOutOfReach(const char* address, const char* runtimeDir,
+                          const std::string& launcherPath);
 
 // A QApplication whose construction has the start-up work done beside it: the warm-up is built
 // before the QApplication part.

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
@@ -326,6 +327,50 @@ class AdaptersTest : public QObject {
         const auto popup = popupOf(widget);
         QVERIFY(!popup.second.isEmpty());
         QCOMPARE(popup, popupOf(twin));
+    }
+
+    // A window's box makes its list popup only when it is first asked for, and then with the
+    // settings a box prepared at once has: the same popup, the same size hint.
+    void windowComboMakesItsPopupWhenFirstAskedFor_data() {
+        QTest::addColumn<QString>("firstAsk");
+        QTest::newRow("shown") << QStringLiteral("showPopup");
+        QTest::newRow("size hint") << QStringLiteral("sizeHint");
+        QTest::newRow("minimum size hint") << QStringLiteral("minimumSizeHint");
+    }
+    void windowComboMakesItsPopupWhenFirstAskedFor() {
+        QFETCH(QString, firstAsk);
+        auto* eager = new QComboBox(m_parent.get());
+        eager->setGeometry(10, 10, 120, 22);
+        QtComboBox eagerBox(eager);
+        eagerBox.setItems(frequencyTexts(1088));
+        auto* widget = new WindowComboBox(m_parent.get());
+        widget->setGeometry(10, 40, 120, 22);
+        QtComboBox box(widget);
+        box.setItems(frequencyTexts(1088));
+        box.setItemIndex(3);
+        QCOMPARE(widget->findChild<QAbstractItemView*>(), nullptr);
+
+        if (firstAsk == QStringLiteral("showPopup")) {
+            widget->showPopup();
+            QVERIFY(widget->view()->isVisible());
+            QCOMPARE(widget->view()->currentIndex().row(), 3);
+            widget->hidePopup();
+        } else if (firstAsk == QStringLiteral("sizeHint")) {
+            QCOMPARE(widget->sizeHint(), eager->sizeHint());
+        } else {
+            QCOMPARE(widget->minimumSizeHint(), eager->minimumSizeHint());
+        }
+        QCOMPARE(widget->sizeAdjustPolicy(), eager->sizeAdjustPolicy());
+        auto* list = qobject_cast<QListView*>(widget->view());
+        QVERIFY(list != nullptr);
+        QVERIFY(list->uniformItemSizes());
+        QCOMPARE(widget->view()->model(), widget->model());
+        QCOMPARE(widget->sizeHint(), eager->sizeHint());
+        eager->showPopup();
+        widget->showPopup();
+        QCOMPARE(widget->view()->window()->size(), eager->view()->window()->size());
+        widget->hidePopup();
+        eager->hidePopup();
     }
 
     void comboShowsAnInvalidTextInRed() {

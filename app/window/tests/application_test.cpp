@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -218,6 +219,61 @@ class ApplicationTest : public QObject {
             ::RequestedPlatform(static_cast<int>(bytes.size()), argv.data());
         QCOMPARE(QString::fromStdString(requested), platform);
         QCOMPARE(PlatformAsksSessionBus(requested), asksSessionBus);
+    }
+
+    // libdbus is kept from looking for a session bus only where it could find none: no
+    // address, no socket in the runtime folder, no launcher it could run.
+    void sessionBusOutOfReach_data() {
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<QString>("runtimeDir");    // under the test's folder; empty: unset
+        QTest::addColumn<QString>("launcherPath");  // folders under the test's folder
+        QTest::addColumn<bool>("outOfReach");
+        const QString none;
+        QTest::newRow("nothing") << QByteArray() << none << none << true;
+        QTest::newRow("an address")
+            << QByteArray("unix:path=/run/user/1000/bus") << none << none << false;
+        QTest::newRow("an empty address") << QByteArray("") << none << none << true;
+        QTest::newRow("a socket in the runtime folder")
+            << QByteArray() << QStringLiteral("runtime") << none << false;
+        QTest::newRow("a runtime folder without one")
+            << QByteArray() << QStringLiteral("empty") << none << true;
+        QTest::newRow("a launcher") << QByteArray() << none << QStringLiteral("launcher") << false;
+        QTest::newRow("a launcher in a later folder")
+            << QByteArray() << none << QStringLiteral("empty:missing::launcher") << false;
+        QTest::newRow("a launcher that does not run")
+            << QByteArray() << none << QStringLiteral("unrunnable") << true;
+        QTest::newRow("no launcher in the folders")
+            << QByteArray() << QStringLiteral("empty") << QStringLiteral("empty:missing") << true;
+    }
+    void sessionBusOutOfReach() {
+        QFETCH(QByteArray, address);
+        QFETCH(QString, runtimeDir);
+        QFETCH(QString, launcherPath);
+        QFETCH(bool, outOfReach);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QDir dir(root.path());
+        for (const char* folder : {"runtime", "empty", "launcher", "unrunnable"}) {
+            QVERIFY(dir.mkdir(QString::fromLatin1(folder)));
+        }
+        const auto touch = [&dir](const QString& name, QFile::Permissions permissions) {
+            QFile file(dir.filePath(name));
+            return file.open(QIODevice::WriteOnly) && file.setPermissions(permissions);
+        };
+        QVERIFY(touch(QStringLiteral("runtime/bus"), QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(touch(QStringLiteral("launcher/dbus-launch"),
+                      QFile::ReadOwner | QFile::ExeOwner | QFile::ExeUser));
+        QVERIFY(touch(QStringLiteral("unrunnable/dbus-launch"), QFile::ReadOwner));
+        QStringList folders;
+        for (const QString& folder : launcherPath.split(QLatin1Char(':'))) {
+            folders << (folder.isEmpty() ? folder : dir.filePath(folder));
+        }
+        const std::string runtime =
+            runtimeDir.isEmpty() ? std::string() : dir.filePath(runtimeDir).toStdString();
+        QCOMPARE(SessionBusOutOfReach(address.isNull() ? nullptr : address.constData(),
+                                      runtimeDir.isEmpty() ? nullptr : runtime.c_str(),
+                                      folders.join(QLatin1Char(':')).toStdString()),
+                 outOfReach);
     }
 
   private:

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "app/window/qt_chart.h"
 #include "chart_fixture.h"
@@ -17,6 +19,21 @@ namespace {
 QColor backgroundOf(QCustomPlot& plot) {
     return plot.toPixmap().toImage().pixelColor(plot.width() - 2, 1);
 }
+
+// Calls back at each paint of the object it watches.
+class PaintWatch : public QObject {
+  public:
+    explicit PaintWatch(std::function<void()> painted) : m_painted(std::move(painted)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            m_painted();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> m_painted;
+};
 
 }  // namespace
 
@@ -328,6 +345,35 @@ class ChartTest : public QObject {
         QVERIFY(f.chart->replotPending());
         QVERIFY(replots.wait(5000));
         QCOMPARE(replots.count(), 2);
+    }
+
+    // The window's plot is drawn once on its way to the screen, by the resize of its show, and
+    // later queued replots still come.
+    void windowPlotIsDrawnOnceBeforeItsFirstPaint() {
+        QWidget window;
+        window.resize(600, 300);
+        auto* plot = new WindowPlot(&window);
+        plot->setGeometry(8, 30, 518, 252);
+        SetUpOscilloscope(*plot);
+        QtChart chart(plot, OscilloscopeSeries());
+        int replots = 0;
+        QObject::connect(plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+        int replotsAtFirstPaint = -1;
+        PaintWatch watch([&] {
+            if (replotsAtFirstPaint < 0) {
+                replotsAtFirstPaint = replots;
+            }
+        });
+        plot->installEventFilter(&watch);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(replotsAtFirstPaint >= 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(replotsAtFirstPaint, 1);
+        QCOMPARE(replots, 1);
+        plot->replot(QCustomPlot::rpQueuedReplot);
+        QCOMPARE(replots, 1);
+        QTRY_COMPARE(replots, 2);
     }
 
     void doubleClickRaisesTheHandler() {
