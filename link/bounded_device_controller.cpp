@@ -23,6 +23,10 @@ void BoundedDeviceController::arrived(const std::shared_ptr<HidDevice>& device) 
     if (!device) {
         return;
     }
+    if (const auto retired = m_retired.find(device.get()); retired != m_retired.end()) {
+        BoundedHidDevice::WaitIdleFor(retired->second, m_wait);
+        m_retired.erase(retired);
+    }
     auto wrapper = std::make_shared<BoundedHidDevice>(device, m_wait);
     m_wrappers[device.get()] = wrapper;
     if (m_onArrival) {
@@ -37,6 +41,8 @@ void BoundedDeviceController::removed(const std::shared_ptr<HidDevice>& device) 
     }
     const std::shared_ptr<BoundedHidDevice> wrapper = found->second;
     m_wrappers.erase(found);
+    std::erase_if(m_retired, [](const auto& entry) { return entry.second.expired(); });
+    m_retired[device.get()] = wrapper->worker();
     if (m_onRemoval) {
         m_onRemoval(wrapper);
     }

@@ -3,6 +3,11 @@
 // removal hands over the same wrapper as its arrival. Opening stays the program's call, through
 // the wrapper, so it is bounded like every transfer.
 //
+// An inner device that comes back (the simulated bench hands over the same device on every
+// plug) is wrapped anew only once the worker of its previous wrapper has done what was queued
+// there (the close of its removal, say), waiting at most the transfer wait: one inner device is
+// never driven by two workers at once, and an old close never lands after the new open.
+//
 // Threads: the inner controller's notifications come on one thread (the user-interface thread);
 // this controller's come on that thread too, from inside them. wrapperOf() is for that thread.
 #pragma once
@@ -38,6 +43,8 @@ class BoundedDeviceController final : public HidDeviceController {
     HidDeviceController& m_inner;
     std::chrono::milliseconds m_wait;
     std::map<const HidDevice*, std::shared_ptr<BoundedHidDevice>> m_wrappers;
+    // The workers of removed wrappers, by inner device, while they may have work left.
+    std::map<const HidDevice*, std::weak_ptr<BoundedHidDevice::Worker>> m_retired;
     DeviceHandler m_onArrival;
     DeviceHandler m_onRemoval;
 };

@@ -412,6 +412,20 @@ void BoundedHidDevice::waitIdle() const {
     --w.parked;
 }
 
+bool BoundedHidDevice::WaitIdleFor(const std::weak_ptr<Worker>& worker,
+                                   std::chrono::milliseconds wait) {
+    const std::shared_ptr<Worker> held = worker.lock();
+    if (!held) {
+        return true;
+    }
+    Worker& w = *held;
+    std::unique_lock lock(w.mutex);
+    ++w.parked;
+    const bool idle = w.finished.wait_for(lock, wait, [&w] { return w.busy == 0; });
+    --w.parked;
+    return idle;
+}
+
 void JoinDeviceWorkers() {
     retiredWorkers().joinAll();
 }

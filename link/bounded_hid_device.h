@@ -57,6 +57,8 @@ inline constexpr std::chrono::milliseconds kTransferWait{50};
 
 class BoundedHidDevice final : public HidDevice {
   public:
+    struct Worker;
+
     explicit BoundedHidDevice(std::shared_ptr<HidDevice> inner,
                               std::chrono::milliseconds wait = kTransferWait);
     ~BoundedHidDevice() override;
@@ -86,11 +88,16 @@ class BoundedHidDevice final : public HidDevice {
 
     // Blocks until the worker has nothing in flight or queued (for tests and shutdown).
     void waitIdle() const;
+    // The worker, to wait on after this object is gone (WaitIdleFor): a removed device's close
+    // may still be queued there.
+    std::weak_ptr<Worker> worker() const { return m_worker; }
+    // Waits at most `wait` until `worker` has nothing in flight or queued; true when it has
+    // nothing (or is gone), false when the wait ran out.
+    static bool WaitIdleFor(const std::weak_ptr<Worker>& worker, std::chrono::milliseconds wait);
     // Calls that did not finish in their wait, since construction.
     std::uint64_t timeouts() const { return m_timeouts; }
     const std::shared_ptr<HidDevice>& inner() const { return m_inner; }
 
-    struct Worker;
     struct Call;
 
   private:
