@@ -23,14 +23,20 @@ class ReturningDevice : public HidDevice {
     std::string manufacturerString() override { return "maker"; }
     std::string productString() override { return "product"; }
     bool openChannel() override {
-        std::lock_guard lock(m_mutex);
-        m_events.emplace_back("open");
+        {
+            std::lock_guard lock(m_mutex);
+            m_events.emplace_back("open");
+        }
+        m_changed.notify_all();
         return true;
     }
     void closeChannel() override {
-        std::unique_lock lock(m_mutex);
-        m_gateChanged.wait(lock, [this] { return !m_shut; });
-        m_events.emplace_back("close");
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return !m_shut; });
+            m_events.emplace_back("close");
+        }
+        m_changed.notify_all();
     }
     bool sendFeatureReport(const HidFeatureReport&) override { return true; }
     bool getFeatureReport(HidFeatureReport&) override { return true; }
@@ -40,16 +46,18 @@ class ReturningDevice : public HidDevice {
             std::lock_guard lock(m_mutex);
             m_shut = shut;
         }
-        m_gateChanged.notify_all();
+        m_changed.notify_all();
     }
-    std::vector<std::string> events() {
-        std::lock_guard lock(m_mutex);
+    // What reached the device once `count` calls have (or after a second, whatever reached it).
+    std::vector<std::string> events(std::size_t count) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, 1s, [this, count] { return m_events.size() >= count; });
         return m_events;
     }
 
   private:
     std::mutex m_mutex;
-    std::condition_variable m_gateChanged;
+    std::condition_variable m_changed;  // the gate, or what reached the device
     bool m_shut = false;
     std::vector<std::string> m_events;
 };
@@ -113,9 +121,9 @@ TEST_P(Return, TheNewOpenComesAfterTheOldClose) {
     const auto held = std::chrono::steady_clock::now() - start;
     EXPECT_TRUE(program.opened);
     gate.join();
-    devices.wrapperOf(*device)->waitIdle();
 
-    EXPECT_EQ(device->events(), c.events);
+    // The old worker's close may come after the new open: wait for every call to arrive.
+    EXPECT_EQ(device->events(c.events.size()), c.events);
     if (c.waitedTheWholeWait) {
         EXPECT_GE(held, kWait);
     } else {
