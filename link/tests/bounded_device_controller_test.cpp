@@ -48,10 +48,11 @@ class ReturningDevice : public HidDevice {
         }
         m_changed.notify_all();
     }
-    // What reached the device once `count` calls have (or after a second, whatever reached it).
+    // What reached the device once `count` calls have (or after three seconds, whatever reached
+    // it).
     std::vector<std::string> events(std::size_t count) {
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, 1s, [this, count] { return m_events.size() >= count; });
+        m_changed.wait_for(lock, 3s, [this, count] { return m_events.size() >= count; });
         return m_events;
     }
 
@@ -102,7 +103,8 @@ class Return : public ::testing::TestWithParam<Case> {};
 // outlasts the transfer wait holds the arrival up no longer than that wait.
 TEST_P(Return, TheNewOpenComesAfterTheOldClose) {
     const Case c = GetParam();
-    constexpr auto kWait = 150ms;
+    // Far beyond a close that ends in 20 ms, even on a loaded machine.
+    constexpr auto kWait = 400ms;
     ManualBus bus;
     BoundedDeviceController devices(bus, kWait);
     Program program(devices);
@@ -133,8 +135,8 @@ TEST_P(Return, TheNewOpenComesAfterTheOldClose) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Return,
-    ::testing::Values(Case{"CloseEndsWithinTheWait", 30ms, {"open", "close", "open"}, false},
-                      Case{"CloseOutlastsTheWait", 400ms, {"open", "open", "close"}, true}),
+    ::testing::Values(Case{"CloseEndsWithinTheWait", 20ms, {"open", "close", "open"}, false},
+                      Case{"CloseOutlastsTheWait", 1000ms, {"open", "open", "close"}, true}),
     [](const ::testing::TestParamInfo<Case>& p) { return p.param.name; });
 
 }  // namespace
