@@ -319,6 +319,14 @@ def absent_checks(rm, program):
     inst.close()
 
 
+def sanitizer_report(program):
+    """The program's log from its first sanitizer report on (a sanitizer build stops there)."""
+    for i, line in enumerate(program.log):
+        if re.search(r"runtime error|Sanitizer", line):
+            return "\n".join(program.log[i:i + 80])
+    return ""
+
+
 def main():
     mode, argv = sys.argv[1], sys.argv[2:]
     program = Program(argv)
@@ -330,6 +338,11 @@ def main():
         else:
             absent_checks(rm, program)
         check(program.process.poll() is None, "the program is still running")
+    except BaseException:
+        # A client's error is often the program gone: say why it went.
+        program.stop()
+        print(sanitizer_report(program) or "\n".join(program.log[-40:]))
+        raise
     finally:
         status = program.stop()
     # vantrel-cli ends on SIGTERM by itself; the windows are ended by it. Nothing a sanitizer
@@ -338,7 +351,7 @@ def main():
         check(status == 0, "vantrel-cli ends on SIGTERM with status 0 (%s)" % status)
     check(not program.logged(r"runtime error|Sanitizer|LeakSanitizer"), "no sanitizer report")
     if failures:
-        print("\n".join(program.log[-40:]))
+        print(sanitizer_report(program) or "\n".join(program.log[-40:]))
         print("%d check(s) failed" % len(failures))
         return 1
     return 0
