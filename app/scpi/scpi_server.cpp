@@ -248,17 +248,15 @@ void ScpiServer::accept() {
         client->id = id;
         client->peer = peer;
         connect(&client->deadline, &QTimer::timeout, this, [this, id] {
-            const auto it = m_clients.find(id);
-            if (it != m_clients.end() && !it->second->dropped) {
-                it->second->session.resume();
+            if (Client* c = live(id)) {
+                c->session.resume();
                 serve(id);
             }
         });
         connect(&client->readable, &QSocketNotifier::activated, this, [this, id] { serve(id); });
         connect(&client->writable, &QSocketNotifier::activated, this, [this, id] {
-            const auto it = m_clients.find(id);
-            if (it != m_clients.end() && !it->second->dropped) {
-                send(*it->second);
+            if (Client* c = live(id)) {
+                send(*c);
             }
         });
         qCDebug(vantrelScpi, "%s connected", qPrintable(peer));
@@ -267,12 +265,17 @@ void ScpiServer::accept() {
     }
 }
 
-void ScpiServer::serve(ClientId id) {
+ScpiServer::Client* ScpiServer::live(ClientId id) {
     const auto it = m_clients.find(id);
-    if (it == m_clients.end() || it->second->dropped) {
+    return it == m_clients.end() || it->second->dropped ? nullptr : it->second.get();
+}
+
+void ScpiServer::serve(ClientId id) {
+    Client* client = live(id);
+    if (client == nullptr) {
         return;
     }
-    Client& c = *it->second;
+    Client& c = *client;
     c.scheduled = false;
     // What a line that has just ended its wait answered (the deadline's call comes here).
     if (!flush(c)) {

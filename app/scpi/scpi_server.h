@@ -74,6 +74,8 @@ class ScpiServer : public QObject {
     using ClientId = std::uint64_t;
 
     void accept();
+    // The client of this id while it is connected; null once it is dropped or gone.
+    Client* live(ClientId id);
     // Runs the client's complete lines until it waits, its turn ends or its input is used up.
     void serve(ClientId id);
     // Takes what the session answered into the client's output; false when that closed the
