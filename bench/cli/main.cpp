@@ -7,7 +7,10 @@
 // and the meter every 10 ms and recording both) and `vantrel-cli record --demo --logger --meter
 // --period 10` (the same polling and recording on the simulated bench), both for N seconds
 // (default 20); the CPU time of each process (user and system, from wait4) is taken, and the
-// ratio cli / window judged on the median of R rounds (default 3). Target: at most 0.3.
+// ratio cli / window judged on the median of R rounds (default 3). Target: at most 0.3. Beside
+// them, in the same rounds, the floor: a bare QCoreApplication whose 10 ms timer does nothing
+// (what any program polling at that period on Qt Core's event loop costs here), its ratio to the
+// window reported and not judged.
 //
 // Start: K times each (default 20), alternately, the time from just before the process is
 // started to the first line on its stdout: `vantrel-cli read --demo --count 1 --period 10` (its
@@ -178,7 +181,7 @@ int main(int argc, char** argv) {
     const std::string load = VANTREL_LOAD_PATH;
     const std::string bare = VANTREL_BARE_CORE_PATH;
 
-    std::vector<double> cpuRatios;
+    std::vector<double> cpuRatios, floorRatios;
     for (int r = 1; r <= rounds; ++r) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "vantrel-cli-bench-XXXXXX").string();
@@ -190,19 +193,24 @@ int main(int argc, char** argv) {
         const pid_t record = Spawn({cli, "record", "--demo", "--logger", "--meter", "--period",
                                     "10", "--seconds", secondsText, "--record-dir", pattern},
                                    nullptr);
-        if (window == 0 || record == 0) {
+        const pid_t idle = Spawn({bare, "--ticks", secondsText}, nullptr);
+        if (window == 0 || record == 0 || idle == 0) {
             return 2;
         }
         const std::optional<double> windowCpu = Finish(window, "vantrel-load --window");
         const std::optional<double> cliCpu = Finish(record, "vantrel-cli record");
+        const std::optional<double> idleCpu = Finish(idle, "the bare 10 ms timer");
         const std::size_t lines = LineCount(pattern);
         std::filesystem::remove_all(pattern);
-        if (!windowCpu || !cliCpu) {
+        if (!windowCpu || !cliCpu || !idleCpu) {
             return 2;
         }
         cpuRatios.push_back(*cliCpu / *windowCpu);
-        std::printf("round %d: window %.3f s cpu, cli %.3f s cpu (%zu lines in %d s), ratio %.3f\n",
-                    r, *windowCpu, *cliCpu, lines, seconds, cpuRatios.back());
+        floorRatios.push_back(*idleCpu / *windowCpu);
+        std::printf(
+            "round %d: window %.3f s cpu, cli %.3f s cpu (%zu lines in %d s), ratio %.3f; "
+            "bare 10 ms timer %.3f s cpu, ratio %.3f\n",
+            r, *windowCpu, *cliCpu, lines, seconds, cpuRatios.back(), *idleCpu, floorRatios.back());
         std::fflush(stdout);
     }
 
@@ -224,6 +232,10 @@ int main(int argc, char** argv) {
         "start to first line: bare QCoreApplication %.2f ms, vantrel-cli read (first "
         "reading) %.2f ms (medians of %d); the cli adds %.2f ms\n",
         Median(bareStarts), Median(cliStarts), starts, Median(differences));
+    std::printf(
+        "floor: a bare QCoreApplication's 10 ms timer that does nothing costs %.3f of the "
+        "window's cpu (median)\n",
+        Median(floorRatios));
     std::printf("ratio: cpu %.3f start %.3f\n", cpu, start);
     return cpu <= kCpuTarget && start <= kStartTarget ? 0 : 1;
 }
