@@ -19,10 +19,11 @@ namespace vantrel {
 namespace {
 
 // The full-scale look of a readout label: a frame in the label's own colour (the colour of its
-// input's trace) and its layout hint.
+// input's trace) and its layout hint, in the interface's language as the window shows it.
 FullScaleWarning fullScaleWarning(Label* label, std::string_view name) {
     const ControlLayout& layout = LayoutOf(name);
-    return {*label, layout.fontColor.value_or(colors::Black), std::string(layout.hint)};
+    return {*label, layout.fontColor.value_or(colors::Black),
+            TranslatedText("Window", layout.hint)};
 }
 
 }  // namespace

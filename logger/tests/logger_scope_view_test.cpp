@@ -8,6 +8,7 @@
 #include "logger/full_scale.h"
 #include "logger/logger_oscilloscope.h"
 #include "logger/tests/logger_rig.h"
+#include "texts/ui_text.h"
 
 namespace vantrel::test {
 namespace {
@@ -223,6 +224,25 @@ INSTANTIATE_TEST_SUITE_P(
         FullScaleCase{"TenBitPeakInput1Second", 28, {0x00, 0x01, 0xFF, 0x03}, true, false},
         FullScaleCase{"TenBitPeakInput2First", 29, {0xFF, 0x03, 0x00, 0x01}, false, true}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// Every text marked with its context, as a translation into another language would change it.
+std::string Marked(std::string_view context, std::string_view source) {
+    return "[" + std::string(context) + "]" + std::string(source);
+}
+
+TEST(FullScaleWarning, HintStaysInTheInterfacesLanguageOnAndAfterTheWarning) {
+    SetTextTranslator(&Marked);
+    struct Restore {
+        ~Restore() { SetTextTranslator(nullptr); }
+    } restore;
+    LoggerRig rig;
+    rig.plugIn();
+    const std::string shown = "[Window]Текущее напряжение на входе №1";
+    rig.poll(Measurement(26, 255, 0, 0, 0));
+    EXPECT_EQ(rig.window.QXLogger_VCH1.hint(), shown + "\n[Logger]вход на пределе измерения");
+    rig.poll(Measurement(26, 0x10, 0x00, 0x10, 0x00));
+    EXPECT_EQ(rig.window.QXLogger_VCH1.hint(), shown) << "not the layout's untranslated text";
+}
 
 TEST(FullScaleWarning, AnswerWithoutSamplesLeavesTheLook) {
     LoggerRig rig;
