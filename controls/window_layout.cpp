@@ -223,6 +223,7 @@ std::vector<ControlLayout> buildLayout() {
          .y = 159,
          .width = 44,
          .height = 21,
+         .fontColor = colors::Black,  // on its yellow, whatever the desktop's text colour
          .background = colors::Yellow,
          .decimalText = true},
         {.name = "QXLogger_LevelVolt_CH2",

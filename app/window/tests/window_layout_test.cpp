@@ -330,6 +330,36 @@ class WindowLayoutTest : public QObject {
         QCOMPARE(edit1->palette().color(QPalette::Text), QColor(255, 255, 255));
         auto* edit2 = m_window->findChild<QLineEdit*>("QXLogger_LevelEdit_CH2");
         QCOMPARE(edit2->palette().color(QPalette::Base), QColor(255, 255, 0));
+        QCOMPARE(edit2->palette().color(QPalette::Text), QColor(0, 0, 0));
+    }
+
+    // A desktop with light text on dark fields (a dark colour scheme): the level edits keep
+    // their own text colours on their own backgrounds, at start and back from a bad level.
+    void levelEditsKeepTheirTextColoursUnderALightTextPalette() {
+        m_window.reset();
+        const QPalette desktop = QApplication::palette();
+        QPalette dark = desktop;
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::Base, QColor(40, 40, 40));
+        QApplication::setPalette(dark);
+        struct Restore {
+            QPalette palette;
+            ~Restore() { QApplication::setPalette(palette); }
+        } restore{desktop};
+        m_window = std::make_unique<TOstrel>(m_hid);
+        auto* edit1 = m_window->findChild<QLineEdit*>("QXLogger_LevelEdit_CH1");
+        auto* edit2 = m_window->findChild<QLineEdit*>("QXLogger_LevelEdit_CH2");
+        QVERIFY(edit1 && edit2);
+        QCOMPARE(edit1->palette().color(QPalette::Text), QColor(255, 255, 255));
+        QCOMPARE(edit2->palette().color(QPalette::Text), QColor(0, 0, 0));
+        edit2->setText(QStringLiteral("x"));
+        QCOMPARE(edit2->palette().color(QPalette::Text), QColor(255, 0, 0));
+        edit2->setText(QStringLiteral("3"));
+        QCOMPARE(edit2->palette().color(QPalette::Text), QColor(0, 0, 0));
+        // An edit without a colour of its own follows the desktop.
+        auto* reference = m_window->findChild<QLineEdit*>("QXLogger_CalibrateEdit");
+        QCOMPARE(reference->palette().color(QPalette::Text), QColor(230, 230, 230));
+        m_window.reset();
     }
 
     // What the program sees at start through the adapters.
