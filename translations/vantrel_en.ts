@@ -365,6 +365,10 @@ and plug the instrument in again.</translation>
         <source>запись-экспорт.csv</source>
         <translation>recording-export.csv</translation>
     </message>
+    <message>
+        <source>это файл записи, который экспортируется; выберите другой</source>
+        <translation>this is the recording being exported; choose another file</translation>
+    </message>
 </context>
 <context>
     <name>Window</name>

@@ -23,8 +23,10 @@ struct ExportPart {
     char separator = 0;  // the file's decimal separator, 0 if not known
 };
 
-// Writes the lines of `parts` whose stamps lie in [from, to) to `out` (created or replaced).
-// False with `error` set when a file could not be read or the output not written.
+// Writes the lines of `parts` whose stamps lie in [from, to) to `out` (created or replaced; the
+// export is written beside it and put in its place once whole, so a failed export leaves what
+// was there). False with `error` set when a file could not be read, the output not written, or
+// `out` is one of the files read.
 bool ExportCsv(const std::vector<ExportPart>& parts, std::int64_t from, std::int64_t to,
                const std::string& out, std::string& error);
 

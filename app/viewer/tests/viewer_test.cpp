@@ -2,6 +2,7 @@
 // of the whole file, a file is followed while a record session appends to it (a torn line
 // waited for, never shown), every kind of bad file is told with its file and line while the
 // readable part is shown, the visible range exports, and the command line opens it.
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -278,6 +279,39 @@ class ViewerTest : public QObject {
         const QString png = dir.filePath("picture.png");
         QVERIFY(viewer.savePicture(png));
         QCOMPARE(QImage(png).size(), viewer.plot()->size());
+    }
+
+    // The save dialog lists the record files themselves: an export onto the recording shown
+    // (by its name or another link to it) is refused and leaves it whole; onto another file it
+    // replaces that file once written, and leaves no file of its own behind.
+    void exportNeverReplacesTheRecordingItReads() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("f05032013090703.csv");
+        const QByteArray lines = "05032013;090703000;1000;0\r\n05032013;090704000;1001;0\r\n";
+        WriteFile(path, lines.constData());
+        const QString link = dir.filePath("same.csv");
+        QVERIFY(::link(path.toLocal8Bit().constData(), link.toLocal8Bit().constData()) == 0);
+        RecordViewer viewer({path});
+        viewer.show();
+        QVERIFY(WaitFor([&] { return viewer.allRead(); }));
+        const auto bytesOf = [](const QString& file) {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+        };
+        for (const QString& target : {path, link}) {
+            QString reason;
+            QVERIFY(!viewer.exportVisible(target, &reason));
+            QVERIFY2(reason.contains(target), qPrintable(reason));
+            QCOMPARE(bytesOf(path), lines);
+        }
+        const QString other = dir.filePath("other.csv");
+        WriteFile(other, "old\r\n");
+        QString reason;
+        QVERIFY2(viewer.exportVisible(other, &reason), qPrintable(reason));
+        QVERIFY(bytesOf(other).startsWith("time,mode,status,"));
+        QVERIFY(bytesOf(other).contains("1001"));
+        QVERIFY(!viewer.exportVisible(dir.filePath("no/such/folder.csv"), &reason));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3);  // the record, its link, other
     }
 
     void commandLineOpensTheViewer() {
