@@ -121,10 +121,20 @@ int RunRecord(CommandContext& context) {
     look.start(terminal ? kStatusRedrawMs : kStateLookMs);
     QTimer limit;
     if (seconds) {
+        // Waited for in steps of at most a day, against the elapsed time: a limit of weeks
+        // holds to the millisecond.
         limit.setSingleShot(true);
         limit.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(0); });
-        limit.start(static_cast<int>(*seconds * 1000 > INT32_MAX ? INT32_MAX : *seconds * 1000));
+        const std::int64_t limitMs = *seconds * 1000;
+        const auto waitOn = [&limit, &elapsed, limitMs] {
+            if (const std::optional<int> wait = LimitWaitMs(limitMs, elapsed.elapsed())) {
+                limit.start(*wait);
+            } else {
+                QCoreApplication::exit(0);
+            }
+        };
+        QObject::connect(&limit, &QTimer::timeout, waitOn);
+        waitOn();
     }
     StopSignals stop([](int) { QCoreApplication::exit(0); });
     // The first state is told once the instruments present had their turn to arrive.

@@ -1,10 +1,21 @@
 #include "app/cli/record_run.h"
 
+#include <algorithm>
+
 #include "app/cli/headless_controls.h"
 #include "app/cli/polling.h"
 #include "program/program.h"
 
 namespace vantrel::cli {
+
+std::optional<int> LimitWaitMs(std::int64_t limitMs, std::int64_t elapsedMs) {
+    constexpr std::int64_t kLongestWaitMs = 24LL * 3600 * 1000;
+    const std::int64_t left = limitMs - elapsedMs;
+    if (left <= 0) {
+        return std::nullopt;
+    }
+    return static_cast<int>(std::min(left, kLongestWaitMs));
+}
 
 const char* RecordStateText(RecordState state) {
     switch (state) {

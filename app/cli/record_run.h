@@ -35,6 +35,11 @@ struct RecordSettings {
     std::optional<std::uint64_t> count;  // lines per instrument; nothing: no limit
 };
 
+// How long the time limit's timer waits next, in milliseconds: what is left of `limitMs` after
+// `elapsedMs`, at most a day (a Qt timer takes an int of milliseconds: 24.8 days at most, and a
+// limit of up to a hundred years is taken); nothing once the limit is reached.
+std::optional<int> LimitWaitMs(std::int64_t limitMs, std::int64_t elapsedMs);
+
 enum class RecordState { Recording, Absent, NotAnswering, WriteFailing, Stopped };
 const char* RecordStateText(RecordState state);
 

@@ -98,5 +98,30 @@ TEST(CliRecordState, FollowsUnplugReplugAndAWedgeAsTheWindowsLabelDoes) {
     EXPECT_GT(rig.run.session(InstrumentKind::Logger).linesWritten(), afterReplug);
 }
 
+struct LimitCase {
+    const char* name;
+    std::int64_t limitMs, elapsedMs;
+    std::optional<int> wait;
+};
+
+class LimitWait : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(LimitWait, WaitsWhatIsLeftInStepsOfADayAtMost) {
+    const LimitCase& c = GetParam();
+    EXPECT_EQ(cli::LimitWaitMs(c.limitMs, c.elapsedMs), c.wait);
+}
+
+constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
+INSTANTIATE_TEST_SUITE_P(
+    Table, LimitWait,
+    ::testing::Values(LimitCase{"Seconds", 3000, 0, 3000}, LimitCase{"WhatIsLeft", 3000, 2990, 10},
+                      LimitCase{"Reached", 3000, 3000, std::nullopt},
+                      LimitCase{"Passed", 3000, 3500, std::nullopt},
+                      LimitCase{"ThirtyDaysFirstStep", 30 * kDayMs, 0, static_cast<int>(kDayMs)},
+                      LimitCase{"ThirtyDaysLastStep", 30 * kDayMs, 30 * kDayMs - 7, 7},
+                      LimitCase{"AHundredYears", 100LL * 365 * kDayMs, 5,
+                                static_cast<int>(kDayMs)}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 }  // namespace
 }  // namespace vantrel
