@@ -232,9 +232,10 @@ void ScpiServer::accept() {
             }
             return;
         }
+        // The address first: it fills the port in (the operands of + may be read in any order).
         quint16 peerPort = 0;
-        const QString peer = IpAddress::of(from, &peerPort).toString() + QLatin1Char(':') +
-                             QString::number(peerPort);
+        const QString address = IpAddress::of(from, &peerPort).toString();
+        const QString peer = address + QLatin1Char(':') + QString::number(peerPort);
         const auto open = std::count_if(m_clients.begin(), m_clients.end(),
                                         [](const auto& entry) { return !entry.second->dropped; });
         if (open >= kConnections) {

@@ -95,6 +95,16 @@ class Client {
     Client& operator=(const Client&) = delete;
 
     bool connected() const { return m_connected; }
+    // The port this end was given (the server names its peers by address and port).
+    quint16 localPort() const {
+        sockaddr_storage mine{};
+        socklen_t size = sizeof mine;
+        if (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&mine), &size) != 0) {
+            return 0;
+        }
+        return ntohs(mine.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(mine).sin6_port
+                                                : reinterpret_cast<sockaddr_in&>(mine).sin_port);
+    }
     void close() {
         if (m_fd >= 0) {
             ::close(m_fd);
@@ -259,7 +269,9 @@ TEST_F(ScpiServerTest, AnswersAClientOnIPv4AndNamesItByItsAddress) {
     // CR LF ends a line as LF does.
     EXPECT_EQ(client.ask("SYST:ERR?\r"), "0,\"No error\"");
     EXPECT_TRUE(WasLogged(QStringLiteral("listening on 127.0.0.1:%1").arg(server->port())));
-    EXPECT_TRUE(Until([] { return WasLogged(QStringLiteral("127.0.0.1:")); }));
+    ASSERT_NE(client.localPort(), 0);
+    const QString named = QStringLiteral("127.0.0.1:%1 connected").arg(client.localPort());
+    EXPECT_TRUE(Until([&named] { return WasLogged(named); })) << qPrintable(named);
 }
 
 TEST_F(ScpiServerTest, ListensOnTheIPv6LoopbackInBrackets) {
