@@ -164,6 +164,23 @@ void ProgramCommands::measured(Call& call, InstrumentKind kind,
     }
 }
 
+void ProgramCommands::fetched(Call& call, InstrumentKind kind,
+                              const std::function<double()>& value) {
+    if (!NoParameters(call)) {
+        return;
+    }
+    const Link& link = m_program.link();
+    if (!link.IsAttached(kind)) {
+        call.error(error::HardwareMissing, kKindNames[static_cast<std::size_t>(kind)]);
+        call.reply(std::string(kNoValue));
+    } else if (!link.answering(kind)) {
+        call.error(error::HardwareError, "instrument not answering");
+        call.reply(std::string(kNoValue));
+    } else {
+        call.reply(FormatNumber(value()));
+    }
+}
+
 void ProgramCommands::addInstrumentCommands() {
     m_tree.add("INSTrument:CATalog", {}, [this](Call& call) {
         if (!NoParameters(call)) {
@@ -228,13 +245,8 @@ void ProgramCommands::addLoggerCommands() {
             auto value = [this, &call, input] { return volts(call, input); };
             if (waits) {
                 measured(call, InstrumentKind::Logger, value);
-            } else if (NoParameters(call)) {
-                if (!m_program.link().IsAttached(InstrumentKind::Logger)) {
-                    call.error(error::HardwareMissing, "LOGGER");
-                    call.reply(std::string(kNoValue));
-                    return;
-                }
-                call.reply(FormatNumber(value()));
+            } else {
+                fetched(call, InstrumentKind::Logger, value);
             }
         });
     }
@@ -391,13 +403,8 @@ void ProgramCommands::addMeterCommands() {
                 };
                 if (waits) {
                     measured(call, InstrumentKind::FreqMeter, value);
-                } else if (NoParameters(call)) {
-                    if (!m_program.link().IsAttached(InstrumentKind::FreqMeter)) {
-                        call.error(error::HardwareMissing, "METER");
-                        call.reply(std::string(kNoValue));
-                        return;
-                    }
-                    call.reply(FormatNumber(value()));
+                } else {
+                    fetched(call, InstrumentKind::FreqMeter, value);
                 }
             });
         }

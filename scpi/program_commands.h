@@ -67,6 +67,9 @@ class ProgramCommands : public ScpiDevice {
 
     // A measurement's answer at each stage of its wait: `value` gives the latest reading.
     void measured(Call& call, InstrumentKind kind, const std::function<double()>& value);
+    // The latest reading without waiting: no value and the error queued when the instrument is
+    // absent or not answering (its latest reading is stale then).
+    void fetched(Call& call, InstrumentKind kind, const std::function<double()>& value);
     double volts(Call& call, int input) const;
     double resultHertz() const;
 

@@ -60,6 +60,11 @@ TEST(ScpiWedge, AMeasurementOfAWedgedInstrumentAnswersWithinItsWait) {
     EXPECT_LT(took, commands.readingWait(InstrumentKind::FreqMeter) + 500ms);
     session.run("SYST:ERR?;:FETC:VOLT1?");
     EXPECT_EQ(session.takeOutput().substr(0, 40), "-240,\"Hardware error; instrument not ans");
+    // Fetching the wedged meter's latest reading: stale, so no value and the same error.
+    session.run("*CLS;FETC:FREQ?;FETC:PER?;:SYST:ERR:COUN?");
+    EXPECT_EQ(session.takeOutput(), "9.91E+37;9.91E+37;2\n");
+    session.run("SYST:ERR?");
+    EXPECT_EQ(session.takeOutput().substr(0, 40), "-240,\"Hardware error; instrument not ans");
     // The hang ends on its own; the workers are joined as the devices go.
     std::this_thread::sleep_for(1500ms);
 }
