@@ -356,8 +356,15 @@ void WindowComboBox::preparePopup() const {
         return;
     }
     m_popupPrepared = true;
+    // Making the list hands the box's palette to its text field: the field keeps its own (the
+    // colour of its text tells "not applied" and a refused text).
+    QLineEdit* edit = lineEdit();
+    const QPalette fieldLook = edit != nullptr ? edit->palette() : QPalette();
     // Asked from the const size hints too: preparing changes the popup, not what the box is.
     PreparePopupList(const_cast<WindowComboBox*>(this));  // NOLINT(*-const-cast)
+    if (edit != nullptr) {
+        edit->setPalette(fieldLook);
+    }
 }
 
 void WindowComboBox::showPopup() {
@@ -410,7 +417,8 @@ void QtComboBox::setStale(bool stale) {
 }
 
 void QtComboBox::showTextColor() {
-    const Color c = m_stale ? colors::Stale : m_invalid ? colors::Red : m_normalColor;
+    // A parse error shows over the "not applied" grey: the user must see the text is refused.
+    const Color c = m_invalid ? colors::Red : m_stale ? colors::Stale : m_normalColor;
     setPaletteColor(m_box->lineEdit(), QPalette::Text, c);
 }
 

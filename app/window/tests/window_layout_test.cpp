@@ -333,6 +333,28 @@ class WindowLayoutTest : public QObject {
         QCOMPARE(edit2->palette().color(QPalette::Text), QColor(0, 0, 0));
     }
 
+    // The generator's frequency boxes show "not applied" in grey until a choice is delivered,
+    // and a typed text that does not parse in red over it; opening a box's list (made when
+    // first asked for) changes neither.
+    void frequencyBoxesKeepTheirLookWhenTheirListIsFirstOpened() {
+        const QColor grey = vantrel::qt::ToQColor(vantrel::colors::Stale);
+        auto* untouched = m_window->findChild<QComboBox*>("QXGenerator_OUT1Freq");
+        auto* typed = m_window->findChild<QComboBox*>("QXGenerator_OUT2Freq");
+        QVERIFY(untouched && typed);
+        QCOMPARE(untouched->lineEdit()->palette().color(QPalette::Text), grey);
+        untouched->showPopup();
+        untouched->hidePopup();
+        QCOMPARE(untouched->lineEdit()->palette().color(QPalette::Text), grey);
+
+        typed->lineEdit()->selectAll();
+        QTest::keyClicks(typed->lineEdit(), "abc");
+        QCOMPARE(typed->lineEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
+        typed->showPopup();
+        typed->hidePopup();
+        QCOMPARE(typed->lineEdit()->text(), QStringLiteral("abc"));
+        QCOMPARE(typed->lineEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
+    }
+
     // A desktop with light text on dark fields (a dark colour scheme): the level edits keep
     // their own text colours on their own backgrounds, at start and back from a bad level.
     void levelEditsKeepTheirTextColoursUnderALightTextPalette() {
