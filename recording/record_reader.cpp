@@ -168,9 +168,11 @@ bool RecordFileReader::open(const std::string& path, std::string& error) {
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = path + ": " +
-                (S_ISDIR(st.st_mode) ? TranslatedText("RecordReader", "это папка")
-                                     : TranslatedText("RecordReader", "не обычный файл"));
+        error =
+            path + ": " +
+            (S_ISDIR(st.st_mode)
+                 ? TranslatedText("RecordReader", VANTREL_TEXT("RecordReader", "это папка"))
+                 : TranslatedText("RecordReader", VANTREL_TEXT("RecordReader", "не обычный файл")));
         ::close(fd);
         return false;
     }
@@ -210,7 +212,8 @@ RecordFileReader::Step RecordFileReader::readSome(RecordSink& sink, std::size_t 
         return m_stopped;
     }
     if (m_fd < 0) {
-        m_error = m_path + ": " + TranslatedText("RecordReader", "не открыт");
+        m_error = m_path + ": " +
+                  TranslatedText("RecordReader", VANTREL_TEXT("RecordReader", "не открыт"));
         return Step::Failed;
     }
     Step step = Step::Read;

@@ -219,6 +219,18 @@ and plug the instrument in again.</translation>
         <source>строка %1: </source>
         <translation>line %1: </translation>
     </message>
+    <message>
+        <source>это папка</source>
+        <translation>is a folder</translation>
+    </message>
+    <message>
+        <source>не обычный файл</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>не открыт</source>
+        <translation>not open</translation>
+    </message>
 </context>
 <context>
     <name>Recording</name>
