@@ -1,13 +1,15 @@
 #include "recording/record_reader.h"
-#include "texts/ui_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+
+#include "texts/ui_text.h"
 
 namespace vantrel {
 
@@ -122,20 +124,27 @@ void RecordReader::feed(std::string_view bytes, RecordSink& sink) {
 }
 
 void RecordReader::finish(RecordSink& sink) {
+    const bool empty = m_fed == 0;  // before the unfinished line is dropped
     if (m_pendingSize != 0) {
+        // Bytes after the last line end: a torn record line, unless they cannot be one (longer
+        // than any record line, or bytes no text line has: a binary file without a line feed).
+        const std::string_view rest(m_pending);
+        const bool text = std::none_of(rest.begin(), rest.end(),
+                                       [](char c) { return (c < 0x20 && c != '\r') || c > 0x7E; });
         m_problem.lineNumber = m_lineNumber + 1;
-        m_problem.kind = RecordProblemKind::TornLastLine;
+        m_problem.kind = m_pendingSize > kMaxRecordLineLength ? RecordProblemKind::LineTooLong
+                         : !text                              ? RecordProblemKind::NotText
+                                                              : RecordProblemKind::TornLastLine;
         m_problem.detail.clear();
-        for (const char c : std::string_view(m_pending).substr(0, 40)) {
+        for (const char c : rest.substr(0, 40)) {
             m_problem.detail += (c >= 0x20 && c <= 0x7E) ? c : '?';
         }
         report(sink, m_problem);
         dropPending();
     }
-    if (m_start == 0 && (m_fed == 0 || m_rows == 0)) {
+    if (m_start == 0 && (empty || m_rows == 0)) {
         m_problem.lineNumber = 0;
-        m_problem.kind =
-            m_fed == 0 ? RecordProblemKind::EmptyFile : RecordProblemKind::NoRecordLines;
+        m_problem.kind = empty ? RecordProblemKind::EmptyFile : RecordProblemKind::NoRecordLines;
         m_problem.detail.clear();
         report(sink, m_problem);
     }
@@ -222,9 +231,11 @@ RecordFileReader::Step RecordFileReader::readSome(RecordSink& sink, std::size_t 
         return step;
     }
     const std::uint64_t known = m_offset;
-    if (m_reader.pendingBytes() != 0) {
+    if (m_reader.pendingBytes() != 0 && m_reader.pendingBytes() <= kMaxRecordLineLength) {
         // The unfinished line is read again from its start: its writer may have cut it back
-        // and written another line in its place since the last call.
+        // and written another line in its place since the last call. A line already too long
+        // for a record line is read on to its end (read again, one of a block or more would
+        // never be passed).
         m_reader.dropPending();
         m_offset = m_reader.consumedBytes();
     }

@@ -232,6 +232,15 @@ TEST(RecordReader, ReportsEachFaultWithItsLineAndReadsTheRest) {
          1,
          {{1, K::NotText}}},
         {"line too long", std::string(5000, '7') + "\r\n" + good, 1, {{1, K::LineTooLong}}},
+        {"binary without a line feed",
+         std::string("\0\0\0\xff\xfe", 5),
+         0,
+         {{1, K::NotText}, {0, K::NoRecordLines}}},
+        {"a torn line alone", "05032013;0907", 0, {{1, K::TornLastLine}, {0, K::NoRecordLines}}},
+        {"no line end and longer than a line",
+         good + std::string(3000, '1'),
+         1,
+         {{2, K::LineTooLong}}},
         {"bare LF line ends", "05032013;090703045;1000;1\n05032013;090703046;1000;0\n", 2, {}},
     };
     for (const FileCase& c : cases) {
@@ -352,6 +361,26 @@ TEST(RecordFileReader, ShrunkOrReplacedFileEndsTheFollowKeepingWhatWasRead) {
         EXPECT_EQ(out.problems[0].kind,
                   replace ? RecordProblemKind::FileReplaced : RecordProblemKind::FileShrank);
     }
+}
+
+// A line longer than the reader's block (a file of another kind): told once, and the lines
+// after it are read.
+TEST(ReadRecordFile, ReadsOnPastALineLongerThanABlock) {
+    testing::TempDir dir;
+    const std::string good = "05032013;090703045;1000;1\r\n";
+    const std::filesystem::path path = dir.path() / "long.csv";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << good << std::string(RecordFileReader::kBlockSize + 1000, 'x') << "\r\n"
+            << good << good << good;
+    }
+    Collect out;
+    std::string error;
+    ASSERT_TRUE(ReadRecordFile(path.string(), {}, out, error)) << error;
+    EXPECT_EQ(out.rows.size(), 4U);
+    ASSERT_EQ(out.problems.size(), 1U);
+    EXPECT_EQ(out.problems[0].lineNumber, 2U);
+    EXPECT_EQ(out.problems[0].kind, RecordProblemKind::LineTooLong);
 }
 
 TEST(ReadRecordFile, RefusesWhatCannotBeOpened) {
