@@ -63,6 +63,24 @@ void RecordReader::report(RecordSink& sink, RecordProblem& problem) {
     sink.problem(problem);
 }
 
+namespace {
+
+constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
+
+// A line of the same date as the line before, in the first hour of the day, after a line of
+// the last hour.
+bool StraddlesMidnight(std::int64_t before, std::int64_t stamp) {
+    constexpr std::int64_t kHourMs = 3'600'000;
+    const auto dayOf = [](std::int64_t ms) {
+        return ms >= 0 ? ms / kMillisecondsPerDay : (ms + 1) / kMillisecondsPerDay - 1;
+    };
+    const std::int64_t day = dayOf(stamp);
+    return day == dayOf(before) && before - day * kMillisecondsPerDay >= 23 * kHourMs &&
+           stamp - day * kMillisecondsPerDay < kHourMs;
+}
+
+}  // namespace
+
 void RecordReader::line(std::string_view text, RecordSink& sink) {
     ++m_lineNumber;
     if (!text.empty() && text.back() == '\r') {
@@ -75,6 +93,13 @@ void RecordReader::line(std::string_view text, RecordSink& sink) {
     }
     m_row.lineNumber = m_lineNumber;
     m_row.endOffset = m_consumed;
+    if (m_haveStamp && StraddlesMidnight(m_lastStamp, m_row.stamp)) {
+        // Written by a window that read a line's date and time one after the other: the line
+        // begun just before midnight carries the old date with the new day's time. It is the
+        // new day's line.
+        m_row.stamp += kMillisecondsPerDay;
+        m_row.date = LocalDateTimeOf(m_row.stamp).date;
+    }
     m_row.outOfOrder = m_haveStamp && m_row.stamp < m_lastStamp;
     m_lastStamp = m_row.stamp;
     m_haveStamp = true;

@@ -258,6 +258,37 @@ TEST(RecordReader, ReportsEachFaultWithItsLineAndReadsTheRest) {
     }
 }
 
+// Files of a window that read a line's date and time one after the other: the line begun
+// just before midnight has the old date and the new day's time. It is read as the new day's;
+// a clock put back within a day (the end of summer time) stays a line out of order.
+TEST(RecordReader, TheLineThatStraddlesMidnightIsTheNewDays) {
+    Collect out;
+    RecordReader reader;
+    reader.feed(
+        "01012014;235959950;1000;0\r\n"
+        "01012014;000000000;1001;0\r\n"
+        "02012014;000000050;1002;0\r\n"
+        "31122014;235959990;1003;0\r\n"
+        "31122014;000000010;1004;0\r\n"
+        "25102026;025959000;1005;0\r\n"
+        "25102026;020000000;1006;0\r\n",
+        out);
+    reader.finish(out);
+    ASSERT_EQ(out.rows.size(), 7U);
+    const auto dayOf = [&](std::size_t i) {
+        const LocalDate& d = out.rows[i].date;
+        return std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day);
+    };
+    EXPECT_EQ(dayOf(1), "2014-1-2");
+    EXPECT_EQ(out.rows[1].stamp, LocalMilliseconds({2014, 1, 2}, {0, 0, 0, 0}));
+    EXPECT_EQ(dayOf(2), "2014-1-2");
+    EXPECT_EQ(dayOf(4), "2015-1-1") << "into the next year";
+    EXPECT_EQ(dayOf(6), "2026-10-25");
+    ASSERT_EQ(out.problems.size(), 1U);
+    EXPECT_EQ(out.problems[0].lineNumber, 7U);
+    EXPECT_EQ(out.problems[0].kind, RecordProblemKind::OutOfOrder);
+}
+
 TEST(RecordReader, GivenSeparatorRefusesTheOther) {
     Collect out;
     RecordReader reader({'.'});
