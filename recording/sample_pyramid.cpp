@@ -84,9 +84,9 @@ void SamplePyramid::clear() {
     m_period = 0;
 }
 
-void SamplePyramid::add(const RecordRow& row, std::uint64_t offset) {
+bool SamplePyramid::add(const RecordRow& row, std::uint64_t offset) {
     if (m_haveLine && row.stamp < m_lastStamp) {
-        return;
+        return false;
     }
     bool gap = false;
     std::int64_t dt = 0;
@@ -125,6 +125,7 @@ void SamplePyramid::add(const RecordRow& row, std::uint64_t offset) {
     }
     m_haveLine = true;
     m_lastStamp = row.stamp;
+    return true;
 }
 
 void SamplePyramid::flush() {

@@ -65,8 +65,11 @@ class SamplePyramid {
 
     SamplePyramid();
 
-    // The next row of the file, in file order; `offset` is where its line starts.
-    void add(const RecordRow& row, std::uint64_t offset);
+    // The next row of the file, in file order; `offset` is where its line starts. A row earlier
+    // than the last row taken is not taken (the picture is in time order): false then.
+    bool add(const RecordRow& row, std::uint64_t offset);
+    // The stamp of the last row taken (0 before the first); for the adding thread.
+    std::int64_t lastStamp() const { return m_lastStamp; }
     // Publishes the bucket in progress (at the end of what has been read so far); the next
     // add() continues it.
     void flush();

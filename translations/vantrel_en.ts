@@ -381,6 +381,10 @@ and plug the instrument in again.</translation>
         <source>это файл записи, который экспортируется; выберите другой</source>
         <translation>this is the recording being exported; choose another file</translation>
     </message>
+    <message>
+        <source>строка %1 и следующие до %2 не нарисованы: их время раньше уже нарисованных строк</source>
+        <translation>line %1 and the lines after it until %2 are not drawn: their time is earlier than lines already drawn</translation>
+    </message>
 </context>
 <context>
     <name>Window</name>

@@ -5,8 +5,11 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include "texts/ui_text.h"
 
 namespace vantrel::viewer {
 
@@ -19,7 +22,28 @@ class PyramidSink : public RecordSink {
     PyramidSink(SamplePyramid& pyramid, std::mutex& mutex, SourceStatus& status)
         : m_pyramid(pyramid), m_mutex(mutex), m_status(status) {}
     void row(const RecordRow& r) override {
-        m_pyramid.add(r, m_lineStart);
+        const bool drawn = m_pyramid.add(r, m_lineStart);
+        if (!drawn && !m_leftOut) {
+            // The picture is in time order: after the clock went back (the end of summer
+            // time, a correction) the lines are left out until their time passes the last one
+            // drawn. Told once for each such run, at its first line.
+            const LocalDateTime until = LocalDateTimeOf(m_pyramid.lastStamp());
+            char time[32];
+            std::snprintf(time, sizeof time, "%02d.%02d.%04d %02d:%02d:%02d.%03d", until.date.day,
+                          until.date.month, until.date.year, until.time.hour, until.time.minute,
+                          until.time.second, until.time.millisecond);
+            const std::lock_guard lock(m_mutex);
+            ++m_status.problemCount;
+            if (m_status.problems.size() < RecordSource::kKeptProblems) {
+                m_status.problems.push_back(
+                    ShownText("Viewer",
+                              "строка %1 и следующие до %2 не нарисованы: их время "
+                              "раньше уже нарисованных строк")
+                        .arg(std::to_string(r.lineNumber))
+                        .arg(time));
+            }
+        }
+        m_leftOut = !drawn;
         m_lineStart = r.endOffset;
     }
     // The next line starts at `offset` (a reader that goes on where another stopped).
@@ -37,6 +61,7 @@ class PyramidSink : public RecordSink {
     std::mutex& m_mutex;
     SourceStatus& m_status;
     std::uint64_t m_lineStart = 0;
+    bool m_leftOut = false;  // the last row was left out of the picture
 };
 
 struct CollectRows : RecordSink {

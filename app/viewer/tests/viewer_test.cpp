@@ -212,6 +212,15 @@ class ViewerTest : public QObject {
             << QByteArray("05032013;090703045;1000;1\r\n05032013;090703044;1000;1\r\n")
             << "строка 2: время раньше предыдущей строки"
             << ": 2 строк";
+        // The clock put back: the lines left out of the picture until their time passes the
+        // last one drawn are told, at the first of them.
+        QTest::newRow("clock put back")
+            << QByteArray(
+                   "05032013;090703045;1000;1\r\n05032013;090704045;1000;1\r\n"
+                   "05032013;090703500;1000;1\r\n05032013;090703900;1000;1\r\n"
+                   "05032013;090704500;1000;1\r\n")
+            << "строка 3 и следующие до 05.03.2013 09:07:04.045 не нарисованы"
+            << ": 5 строк";
         QTest::newRow("a date that does not exist")
             << good + QByteArray("30022013;090703045;1000;1\r\n") + good
             << "строка 2: дата или время не существуют"
