@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -292,6 +293,9 @@ void QtButton::setCaption(const std::string& text) {
 // --- QtSpinBox ---
 
 QtSpinBox::QtSpinBox(QSpinBox* spin, int minimum, int maximum, int value) : m_spin(spin) {
+    // Whole numbers in the digits 0-9 as every other number of the window, whatever digits
+    // the user's locale writes (Arabic-Indic, Persian); no group separators either way.
+    m_spin->setLocale(QLocale::c());
     m_spin->setRange(minimum, maximum);
     m_spin->setValue(value);
     m_spin->setKeyboardTracking(true);  // every keystroke that gives a number in range counts

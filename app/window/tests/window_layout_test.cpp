@@ -355,6 +355,28 @@ class WindowLayoutTest : public QObject {
         QCOMPARE(typed->lineEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
     }
 
+    // A locale that writes other digits (Arabic-Indic): the spin boxes write 0-9 as every
+    // other number of the window does.
+    void spinBoxesWriteTheDigitsZeroToNineInAnyLocale() {
+        m_window.reset();
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+        struct Restore {
+            QLocale locale;
+            ~Restore() { QLocale::setDefault(locale); }
+        } restore{before};
+        QVERIFY(QLocale().toString(10) != QStringLiteral("10"));  // the case is real
+        m_window = std::make_unique<TOstrel>(m_hid);
+        for (const auto& [name, text] :
+             {std::pair{"FiltrN", "10"}, std::pair{"Logger_Period_JvSpinEdit", "50"},
+              std::pair{"Freq_Period_JvSpinEdit", "50"}}) {
+            auto* spin = m_window->findChild<QSpinBox*>(QString::fromLatin1(name));
+            QVERIFY2(spin != nullptr, name);
+            QCOMPARE(spin->text(), QString::fromLatin1(text));
+        }
+        m_window.reset();
+    }
+
     // A desktop with light text on dark fields (a dark colour scheme): the level edits keep
     // their own text colours on their own backgrounds, at start and back from a bad level.
     void levelEditsKeepTheirTextColoursUnderALightTextPalette() {
