@@ -178,17 +178,25 @@ VantrelApplication::VantrelApplication(int& argc, char** argv)
     // first window has painted: the window shows without waiting for it, and the window manager
     // takes the icon when it comes (see notify()).
     // Qt's own texts (dialogs, edit menus) in the user's language, where Qt has them.
+    useQtTexts(QLocale());
+    // The window's controls have fixed sizes made for a compact style; the desktop's own style
+    // may pad them until their captions are cut. Fusion is compact and present everywhere.
+    vantrel::qt::SetWindowStyle(QStringLiteral("Fusion"));
+}
+
+void VantrelApplication::useQtTexts(const QLocale& language) {
+    const QString name = QStringLiteral("vantrel_qt_texts");
+    delete findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly);  // removes it, too
+    m_qtTranslation.clear();
     auto* qtTexts = new QTranslator(this);
-    if (qtTexts->load(QLocale(), QStringLiteral("qt"), QStringLiteral("_"),
+    qtTexts->setObjectName(name);
+    if (qtTexts->load(language, QStringLiteral("qt"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         installTranslator(qtTexts);
         m_qtTranslation = qtTexts->filePath();
     } else {
         delete qtTexts;
     }
-    // The window's controls have fixed sizes made for a compact style; the desktop's own style
-    // may pad them until their captions are cut. Fusion is compact and present everywhere.
-    vantrel::qt::SetWindowStyle(QStringLiteral("Fusion"));
 }
 
 // The font database thread is joined with the members, before the QApplication part goes.
@@ -447,6 +455,12 @@ std::optional<int> AnswerCommandLine(int argc, char** argv, const char* descript
 void UseInterfaceLanguage(VantrelApplication& app, const VantrelOptions& options) {
     vantrel::qt::InstallInterfaceLanguage(
         app, options.language.value_or(vantrel::qt::LanguageFor(QLocale().uiLanguages())));
+    if (options.language) {
+        // Qt's dialogs and menus in the language chosen, not in the desktop's.
+        app.useQtTexts(QLocale(*options.language == vantrel::qt::InterfaceLanguage::Russian
+                                   ? QLocale::Russian
+                                   : QLocale::English));
+    }
 }
 
 VantrelOptions CommandLineOptions(const char* description) {

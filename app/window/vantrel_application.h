@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QLocale>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -112,6 +113,9 @@ class VantrelApplication : public WarmedUpApplication {
     // The file of Qt's own translations loaded for the user's locale; empty when there is none
     // (an English or C locale, or no translations installed).
     QString qtTranslation() const { return m_qtTranslation; }
+    // Qt's own texts in `language` instead (where Qt has them; none for English, Qt's own):
+    // for a language the user chose on the command line.
+    void useQtTexts(const QLocale& language);
 
   private:
     std::jthread m_fontDatabase;  // reads the font database while the window is built

@@ -131,6 +131,27 @@ class IdentityTest : public QObject {
                  QStringLiteral("Запись остановлена, строк записано: 0"));
     }
 
+    // A language chosen on the command line takes Qt's own texts along, whatever the desktop's
+    // (run in a Russian and in the C locale). Last: it changes the application's translators.
+    void aChosenLanguageTakesQtsOwnTextsAlong() {
+        const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+        VantrelOptions russian;
+        russian.language = vantrel::qt::InterfaceLanguage::Russian;
+        UseInterfaceLanguage(app(), russian);
+        QCOMPARE(cancel(), QStringLiteral("Отмена"));
+        VantrelOptions english;
+        english.language = vantrel::qt::InterfaceLanguage::English;
+        UseInterfaceLanguage(app(), english);
+        QCOMPARE(cancel(), QStringLiteral("Cancel"));
+        QVERIFY2(!QFileInfo(app().qtTranslation()).fileName().startsWith(QStringLiteral("qt_ru")),
+                 qPrintable(app().qtTranslation()));
+        // Back to the desktop's languages for what may run after.
+        UseInterfaceLanguage(app(), VantrelOptions{});
+        app().useQtTexts(QLocale());
+        QCOMPARE(cancel() == QStringLiteral("Отмена"),
+                 qEnvironmentVariable("VANTREL_EXPECT_QT_LANGUAGE") == QStringLiteral("ru"));
+    }
+
   private:
     NullHidController m_hid;
     std::unique_ptr<TOstrel> m_window;
