@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -137,9 +138,15 @@ int RunExport(CommandContext& context) {
         } else {
             targets.push_back(*out);
         }
-        for (const std::string& t : targets) {
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            const std::string& t = targets[i];
             if (fs::exists(fs::symlink_status(t, ec))) {
                 throw UsageError("--out: " + t + " exists (an export never replaces a file)");
+            }
+            // Record files of the same name from different folders would go to one export.
+            if (std::find(targets.begin(), targets.begin() + static_cast<std::ptrdiff_t>(i), t) !=
+                targets.begin() + static_cast<std::ptrdiff_t>(i)) {
+                throw UsageError("--out: " + args.words()[i] + " and another FILE both go to " + t);
             }
         }
     }

@@ -105,6 +105,7 @@ struct Refusal {
 TEST(CliCommandLine, RefusesBadWordsWithExitTwoAndWritesNothing) {
     TempDir dir;
     const std::string here = dir.path().string();
+    TempDir exports;  // stays empty too
     const std::vector<Refusal> cases = {
         {{}, "no subcommand"},
         {{"recrod"}, "recrod"},
@@ -131,6 +132,7 @@ TEST(CliCommandLine, RefusesBadWordsWithExitTwoAndWritesNothing) {
         {{"export", "x.csv", "--to", "xlsx"}, "--to xlsx"},
         {{"export", "x.csv", "--decimal", ";"}, "--decimal ;"},
         {{"export", "x.csv", "y.csv", "--out", here + "/nowhere"}, "nowhere"},
+        {{"export", "a/r.csv", "b/r.csv", "--out", exports.path().string()}, "both go to"},
     };
     for (const Refusal& c : cases) {
         std::string line;
@@ -143,6 +145,7 @@ TEST(CliCommandLine, RefusesBadWordsWithExitTwoAndWritesNothing) {
         EXPECT_NE(r.err.find("usage: vantrel-cli"), std::string::npos) << line << "\n" << r.err;
         EXPECT_TRUE(r.out.empty()) << line;
         EXPECT_TRUE(dir.names().empty()) << line;
+        EXPECT_TRUE(exports.names().empty()) << line;
     }
 }
 
