@@ -146,6 +146,8 @@ struct ScpiServer::Client {
     QSocketNotifier writable;
     QTimer deadline;
     QString peer;
+    // When it last sent or was sent anything (or connected).
+    std::chrono::steady_clock::time_point active = std::chrono::steady_clock::now();
 
     std::size_t unsent() const { return output.size() - sent; }
 };
@@ -236,8 +238,28 @@ void ScpiServer::accept() {
         quint16 peerPort = 0;
         const QString address = IpAddress::of(from, &peerPort).toString();
         const QString peer = address + QLatin1Char(':') + QString::number(peerPort);
-        const auto open = std::count_if(m_clients.begin(), m_clients.end(),
-                                        [](const auto& entry) { return !entry.second->dropped; });
+        auto open = std::count_if(m_clients.begin(), m_clients.end(),
+                                  [](const auto& entry) { return !entry.second->dropped; });
+        if (open >= kConnections) {
+            Client* idlest = nullptr;
+            for (const auto& entry : m_clients) {
+                Client& c = *entry.second;
+                if (!c.dropped && (idlest == nullptr || c.active < idlest->active)) {
+                    idlest = &c;
+                }
+            }
+            const auto idle = std::chrono::steady_clock::now() - idlest->active;
+            if (idle >= m_idleForItsPlace) {
+                const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(idle);
+                qCWarning(vantrelScpi,
+                          "%s closed: idle for %lld s with every connection taken, "
+                          "its place goes to %s",
+                          qPrintable(idlest->peer), static_cast<long long>(seconds.count()),
+                          qPrintable(peer));
+                drop(*idlest, QStringLiteral("idle, its place taken"));
+                --open;
+            }
+        }
         if (open >= kConnections) {
             qCWarning(vantrelScpi, "%s refused: %d connections already", qPrintable(peer),
                       kConnections);
@@ -332,6 +354,7 @@ void ScpiServer::serve(ClientId id) {
         const std::size_t room = static_cast<std::size_t>(kLineBytes) + 1 - c.input.size();
         const ssize_t n = ::recv(c.fd, m_received.data(), room, 0);
         if (n > 0) {
+            c.active = std::chrono::steady_clock::now();
             c.input.append(m_received.data(), static_cast<std::size_t>(n));
             continue;
         }
@@ -387,6 +410,7 @@ bool ScpiServer::send(Client& c) {
     while (c.unsent() > 0) {
         const ssize_t n = ::send(c.fd, c.output.data() + c.sent, c.unsent(), MSG_NOSIGNAL);
         if (n >= 0) {
+            c.active = std::chrono::steady_clock::now();
             c.sent += static_cast<std::size_t>(n);
             continue;
         }

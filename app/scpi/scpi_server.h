@@ -26,6 +26,7 @@
 #include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -57,6 +58,10 @@ class ScpiServer : public QObject {
     static constexpr int kLinesPerTurn = 64;
     // Pending connections the kernel keeps before they are accepted.
     static constexpr int kBacklog = 50;
+    // With every connection taken, a new client takes the place of the one that has sent and
+    // received nothing for longest, if that is at least this long (connections left open and
+    // forgotten, or held silent, do not keep every script out); else it is refused.
+    static constexpr std::chrono::milliseconds kIdleForItsPlace{30'000};
 
     // The program must outlive the server.
     explicit ScpiServer(Program& program, QObject* parent = nullptr);
@@ -68,6 +73,8 @@ class ScpiServer : public QObject {
     // Where it listens (the port chosen for port 0).
     IpAddress address() const { return m_address; }
     quint16 port() const { return m_port; }
+    // kIdleForItsPlace for this server (tests).
+    void setIdleForItsPlace(std::chrono::milliseconds idle) { m_idleForItsPlace = idle; }
 
   private:
     struct Client;
@@ -92,6 +99,7 @@ class ScpiServer : public QObject {
     void drop(Client& c, const QString& reason);
 
     scpi::ProgramCommands m_commands;
+    std::chrono::milliseconds m_idleForItsPlace = kIdleForItsPlace;
     int m_listener = -1;
     std::unique_ptr<QSocketNotifier> m_accepting;
     QTimer m_acceptRetry;  // out of descriptors: accepting again a little later

@@ -327,6 +327,35 @@ TEST_F(ScpiServerTest, TheThirtyThirdConnectionIsClosedAtOnceAndALeavingOneMakes
     EXPECT_EQ(next.ask("*OPC?"), "1");
 }
 
+// Every connection taken by clients that went silent (left open and forgotten, or held to keep
+// others out): a new client takes the place of the one silent longest.
+TEST_F(ScpiServerTest, WithEveryConnectionTakenTheLongestSilentOneGivesWay) {
+    const auto server = listening();
+    server->setIdleForItsPlace(1s);
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < ScpiServer::kConnections; ++i) {
+        clients.push_back(std::make_unique<Client>(AF_INET, server->port()));
+        ASSERT_TRUE(clients.back()->ask("*OPC?")) << "client " << i;
+    }
+    for (const auto& c : clients) {
+        ASSERT_EQ(c->ask("*OPC?"), "1");  // every one spoke just now
+    }
+    // None silent long enough: refused.
+    Client early(AF_INET, server->port());
+    EXPECT_TRUE(early.closedByServer(2s));
+    std::this_thread::sleep_for(1200ms);
+    for (std::size_t i = 1; i < clients.size(); ++i) {
+        ASSERT_EQ(clients[i]->ask("*OPC?"), "1");  // all but the first spoke again
+    }
+    Client late(AF_INET, server->port());
+    EXPECT_EQ(late.ask("*OPC?"), "1");
+    EXPECT_TRUE(clients.front()->closedByServer(2s));
+    EXPECT_TRUE(WasLogged(QStringLiteral("its place goes to 127.0.0.1:%1").arg(late.localPort())));
+    for (std::size_t i = 1; i < clients.size(); ++i) {
+        EXPECT_EQ(clients[i]->ask("*OPC?"), "1") << "client " << i;
+    }
+}
+
 TEST_F(ScpiServerTest, ALineLongerThanTheBoundIsDroppedWithMinus363AndTheNextIsServed) {
     const auto server = listening();
     struct Case {
