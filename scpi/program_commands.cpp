@@ -134,13 +134,7 @@ void ProgramCommands::reset() {
 
 void ProgramCommands::measured(Call& call, InstrumentKind kind,
                                const std::function<double()>& value) {
-    if (!NoParameters(call)) {
-        return;
-    }
-    const Link& link = m_program.link();
-    if (!link.IsAttached(kind)) {
-        call.error(error::HardwareMissing, kKindNames[static_cast<std::size_t>(kind)]);
-        call.reply(std::string(kNoValue));
+    if (!NoParameters(call) || !attached(call, kind)) {
         return;
     }
     switch (call.stage()) {
@@ -153,10 +147,7 @@ void ProgramCommands::measured(Call& call, InstrumentKind kind,
             call.reply(FormatNumber(value()));
             return;
         case Call::Stage::TimedOut:
-            if (!link.answering(kind)) {
-                call.error(error::HardwareError, "instrument not answering");
-                call.reply(std::string(kNoValue));
-            } else {
+            if (answering(call, kind)) {
                 call.error(error::DataStale, "no new reading within the wait");
                 call.reply(FormatNumber(value()));
             }
@@ -166,19 +157,27 @@ void ProgramCommands::measured(Call& call, InstrumentKind kind,
 
 void ProgramCommands::fetched(Call& call, InstrumentKind kind,
                               const std::function<double()>& value) {
-    if (!NoParameters(call)) {
-        return;
-    }
-    const Link& link = m_program.link();
-    if (!link.IsAttached(kind)) {
-        call.error(error::HardwareMissing, kKindNames[static_cast<std::size_t>(kind)]);
-        call.reply(std::string(kNoValue));
-    } else if (!link.answering(kind)) {
-        call.error(error::HardwareError, "instrument not answering");
-        call.reply(std::string(kNoValue));
-    } else {
+    if (NoParameters(call) && attached(call, kind) && answering(call, kind)) {
         call.reply(FormatNumber(value()));
     }
+}
+
+bool ProgramCommands::attached(Call& call, InstrumentKind kind) {
+    if (m_program.link().IsAttached(kind)) {
+        return true;
+    }
+    call.error(error::HardwareMissing, kKindNames[static_cast<std::size_t>(kind)]);
+    call.reply(std::string(kNoValue));
+    return false;
+}
+
+bool ProgramCommands::answering(Call& call, InstrumentKind kind) {
+    if (m_program.link().answering(kind)) {
+        return true;
+    }
+    call.error(error::HardwareError, "instrument not answering");
+    call.reply(std::string(kNoValue));
+    return false;
 }
 
 void ProgramCommands::addInstrumentCommands() {

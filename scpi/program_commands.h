@@ -70,6 +70,10 @@ class ProgramCommands : public ScpiDevice {
     // The latest reading without waiting: no value and the error queued when the instrument is
     // absent or not answering (its latest reading is stale then).
     void fetched(Call& call, InstrumentKind kind, const std::function<double()>& value);
+    // False, with no value answered and the error queued, when the instrument is absent (not
+    // answering).
+    bool attached(Call& call, InstrumentKind kind);
+    bool answering(Call& call, InstrumentKind kind);
     double volts(Call& call, int input) const;
     double resultHertz() const;
 

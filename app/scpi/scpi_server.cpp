@@ -238,16 +238,18 @@ void ScpiServer::accept() {
         quint16 peerPort = 0;
         const QString address = IpAddress::of(from, &peerPort).toString();
         const QString peer = address + QLatin1Char(':') + QString::number(peerPort);
-        auto open = std::count_if(m_clients.begin(), m_clients.end(),
-                                  [](const auto& entry) { return !entry.second->dropped; });
-        if (open >= kConnections) {
-            Client* idlest = nullptr;
-            for (const auto& entry : m_clients) {
-                Client& c = *entry.second;
-                if (!c.dropped && (idlest == nullptr || c.active < idlest->active)) {
+        int open = 0;
+        Client* idlest = nullptr;  // the open client silent longest
+        for (const auto& entry : m_clients) {
+            Client& c = *entry.second;
+            if (!c.dropped) {
+                ++open;
+                if (idlest == nullptr || c.active < idlest->active) {
                     idlest = &c;
                 }
             }
+        }
+        if (open >= kConnections) {
             const auto idle = std::chrono::steady_clock::now() - idlest->active;
             if (idle >= m_idleForItsPlace) {
                 const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(idle);

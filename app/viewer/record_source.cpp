@@ -5,10 +5,10 @@
 
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "app/viewer/time_ticks.h"
 #include "texts/ui_text.h"
 
 namespace vantrel::viewer {
@@ -27,11 +27,7 @@ class PyramidSink : public RecordSink {
             // The picture is in time order: after the clock went back (the end of summer
             // time, a correction) the lines are left out until their time passes the last one
             // drawn. Told once for each such run, at its first line.
-            const LocalDateTime until = LocalDateTimeOf(m_pyramid.lastStamp());
-            char time[32];
-            std::snprintf(time, sizeof time, "%02d.%02d.%04d %02d:%02d:%02d.%03d", until.date.day,
-                          until.date.month, until.date.year, until.time.hour, until.time.minute,
-                          until.time.second, until.time.millisecond);
+            const std::string until = StampText(m_pyramid.lastStamp(), '.');
             const std::lock_guard lock(m_mutex);
             ++m_status.problemCount;
             if (m_status.problems.size() < RecordSource::kKeptProblems) {
@@ -40,7 +36,7 @@ class PyramidSink : public RecordSink {
                               "строка %1 и следующие до %2 не нарисованы: их время "
                               "раньше уже нарисованных строк")
                         .arg(std::to_string(r.lineNumber))
-                        .arg(time));
+                        .arg(until));
             }
         }
         m_leftOut = !drawn;
